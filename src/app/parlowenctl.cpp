@@ -1,0 +1,14 @@
+#include "core/cli.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char* argv[]) {
+    // The tool never shows a window, but tickets are laid out with real fonts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("parlowenctl"));
+
+    QList<parlowen::CliCommand> commands = parlowen::coreCommands();
+    return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+namespace parlowen {
+
+class Station;
+
+// Exit codes of the command-line tool.
+namespace exitcode {
+inline constexpr int Success = 0;
+inline constexpr int Usage = 2;
+inline constexpr int Refused = 3;
+inline constexpr int DatabaseError = 4;
+} // namespace exitcode
+
+struct CliOption {
+    QString name;      // without the leading dashes
+    QString valueName; // empty for a switch
+    QString help;
+};
+
+class CliContext;
+
+struct CliCommand {
+    QString name;
+    QString summary;
+    QString help; // further lines after the synopsis
+    QList<CliOption> options;
+    std::function<int(CliContext&)> run;
+};
+
+// What a command sees: its options, the station it acts as, and the output streams.
+class CliContext final {
+    Q_DISABLE_COPY_MOVE(CliContext)
+
+public:
+    CliContext(QHash<QString, QString> options, QStringList flags, QStringList arguments, QString executableDir);
+    ~CliContext();
+
+    bool has(const QString& name) const;
+    QString option(const QString& name, const QString& fallback = {}) const;
+    bool json() const { return has(QStringLiteral("json")); }
+    const QStringList& arguments() const { return m_arguments; }
+
+    // The station this command acts as: program folder, settings store and clock of the global options.
+    Station& station();
+    // Reads path.txt and opens the shared database; prints the reason and returns false when it cannot.
+    bool connect();
+
+    QTextStream& out() { return m_out; }
+    QTextStream& err() { return m_err; }
+
+    // Prints the system's message on standard error and returns the exit code of a refusal by a rule.
+    int refuse(const QString& message);
+    int databaseError(const QString& message);
+    int usage(const QString& message);
+
+private:
+    QHash<QString, QString> m_options;
+    QStringList m_flags;
+    QStringList m_arguments;
+    QString m_executableDir;
+    std::unique_ptr<Station> m_station;
+    QTextStream m_out;
+    QTextStream m_err;
+};
+
+// Parses the arguments (options before or after the command word) and runs the command.
+int runCli(const QStringList& arguments, const QList<CliCommand>& commands, const QString& executableDir);
+
+// init, demo, schema.
+QList<CliCommand> coreCommands();
+
+} // namespace parlowen

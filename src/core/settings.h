@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace parlowen {
+
+// One key of the station settings store with the default its reading place uses.
+struct SettingKey {
+    const char* app;
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+};
+
+// The keys every station uses. Where two places read one key with different defaults, each place names its own.
+namespace keys {
+inline constexpr SettingKey SqlHost{"Queue", "Sql", "host", ""};
+inline constexpr SettingKey SqlDatabase{"Queue", "Sql", "database", ""};
+inline constexpr SettingKey SqlUser{"Queue", "Sql", "user", ""};
+inline constexpr SettingKey SqlPassword{"Queue", "Sql", "password", ""};
+inline constexpr SettingKey SqlAuthentication{"Queue", "Sql", "aut", "SQL Authentication"};
+inline constexpr SettingKey LoginRemember{"Queue", "Login", "Rem", "0"};
+inline constexpr SettingKey LoginType{"Queue", "Login", "type", "optAdmin"};
+inline constexpr SettingKey LoginName{"Queue", "Login", "Name", ""};
+inline constexpr SettingKey LoginPassword{"Queue", "Login", "Pass", ""};
+inline constexpr SettingKey LoginCounter{"Queue", "Login", "Counter", ""};
+inline constexpr SettingKey DisplayAuto{"Queue", "Display", "Auto", "0"};
+inline constexpr SettingKey DefaultDept{"Queue", "dept", "default", ""};
+inline constexpr SettingKey ThemeAtStart{"Queue", "theme", "theme", "KU6"};
+inline constexpr SettingKey ThemeOnSettingsOpen{"Queue", "theme", "theme", "Black H"};
+inline constexpr SettingKey ThemeOnSettingsSave{"Queue", "theme", "theme", "Black"};
+inline constexpr SettingKey ThemeScreen{"Queue", "theme", "screen", "Single"};
+inline constexpr SettingKey ThemeCut{"Queue", "theme", "cut", "F"};
+inline constexpr SettingKey ThemeScroll{"Queue", "theme", "scroll", "0"};
+inline constexpr SettingKey VideoSource{"Queue", "Video", "Source", "-1"};
+inline constexpr SettingKey VideoIn{"Queue", "Video", "VideoIn", "0"};
+inline constexpr SettingKey PictureDuration{"Queue", "Pic", "Duration", "5"};
+inline constexpr SettingKey VoiceSpeed{"Queue", "Voice", "Speed", "0"};
+inline constexpr SettingKey VoiceName{"queue", "Voice", "Name", "0"};
+inline constexpr SettingKey TicketScreen{"queue", "Ticket", "screen", "Normal"};
+inline constexpr SettingKey TicketTransfer{"queue", "Ticket", "transfer", ""};
+inline constexpr SettingKey PrintCopies{"queue", "print", "nos", "1"};
+inline constexpr SettingKey PrinterName{"queue", "printer", "name", ""};
+inline constexpr SettingKey PrinterRow{"queue", "printer", "row", "500"};
+inline constexpr SettingKey ScrollSpeed{"queue", "scroll", "speed", "30"};
+inline constexpr SettingKey VoiceFormat1{"queue", "scroll", "vsFormat1", ""};
+inline constexpr SettingKey VoiceFormat2{"queue", "scroll", "vsFormat2", ""};
+inline constexpr SettingKey SecondLanguageColumn{"queue", "arabic", "column", "0"};
+inline constexpr SettingKey FlashEnable{"queue", "flash", "enable", "0"};
+inline constexpr SettingKey AlertSound{"queue", "alert", "sound", "0"};
+inline constexpr SettingKey ShortcutTerminal{"queue", "shortcut", "enable", "1"};
+inline constexpr SettingKey ShortcutConsole{"queue", "shortcut", "enable", "0"};
+inline constexpr SettingKey ShowBoth{"queue", "show", "both", "0"};
+inline constexpr SettingKey CallsSinceReport{"Q", "Counter", "Token", "0"};
+inline constexpr SettingKey PendingLast{"Q", "Pending", "Last", "0"};
+inline constexpr SettingKey TransferLast{"Q", "Trans", "Last", "0"};
+inline constexpr SettingKey EditorScrollSpeed{"display", "scroll", "speed", "30"};
+} // namespace keys
+
+// The per-station store of text values addressed by application, section and key.
+// Names match without regard to case ("Queue" and "queue" are one application): they are stored lower-cased.
+// The store is an INI file readable by its user only, since it may hold a remembered password.
+class Settings final {
+    Q_DISABLE_COPY_MOVE(Settings)
+
+public:
+    // directory empty: $PARLOWEN_SETTINGS, else $XDG_CONFIG_HOME/parlowen, else ~/.config/parlowen.
+    explicit Settings(const QString& directory = {});
+    ~Settings();
+
+    static QString defaultDirectory();
+    QString fileName() const;
+
+    QString get(const QString& app, const QString& section, const QString& key, const QString& defaultValue) const;
+    void save(const QString& app, const QString& section, const QString& key, const QString& value);
+
+    QString get(const SettingKey& key) const;
+    void save(const SettingKey& key, const QString& value);
+    // The value as a whole number, or the key's default when the text is not a number.
+    int number(const SettingKey& key) const;
+    // A switch stored as "1"/"0".
+    bool isOn(const SettingKey& key) const { return number(key) == 1; }
+
+    // The counter filter of displays using a theme: application "Q", section "CounterList", key = theme key.
+    QString counterList(int themeId) const;
+    void saveCounterList(int themeId, const QString& counters);
+
+private:
+    std::unique_ptr<QSettings> m_store;
+};
+
+} // namespace parlowen

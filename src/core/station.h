@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "core/sound.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace parlowen {
+
+// Values a station holds for the whole run, shared by its screens.
+struct StationValues {
+    bool isAdmin = false;
+    QString loginUserName;
+    int loginUserId = 0;
+    qint16 counterId = 0;
+    qint16 counterServiceId = 0;
+    QString counterName;
+    QString counterDisplayName;
+    qint16 callsSinceReport = 0;
+    qint16 currentThemeId = 0;
+    int scrollSpeed = 30;
+    int printCopies = 1;
+};
+
+// One running station: its program folder, settings store, connection values, the shared database
+// connection, the ports it speaks through, and the values of the run.
+class Station final {
+    Q_DISABLE_COPY_MOVE(Station)
+
+public:
+    // home: the program folder; settingsDir: the store's folder (empty for the default one).
+    Station(QString home, const QString& settingsDir = {});
+    ~Station();
+
+    // --home, else $PARLOWEN_HOME, else the folder of the executable.
+    static QString programFolder(const QString& fromOption, const QString& executableDir);
+
+    const QString& home() const { return m_home; }
+    QString homeFile(const QString& name) const;
+
+    Settings& settings() { return *m_settings; }
+    Prompt& prompt() { return *m_prompt; }
+    Clock& clock() { return *m_clock; }
+    Sound& sound() { return *m_sound; }
+    void setPrompt(std::unique_ptr<Prompt> prompt) { m_prompt = std::move(prompt); }
+    void setClock(std::unique_ptr<Clock> clock) { m_clock = std::move(clock); }
+    void setSound(std::unique_ptr<Sound> sound) { m_sound = std::move(sound); }
+
+    // sqlHost, sqlDatabase, sqlUser, sqlPassword and the file of the embedded database.
+    ConnectionInfo& connection() { return m_connection; }
+
+    // Reads path.txt of the program folder into the connection values and returns its fifth field.
+    // A missing file or a short record is reported through the prompt; the values read so far stay.
+    QString readPathFile();
+    // Replaces the shared connection by a freshly opened one. On failure calls the failure handler
+    // (the screens show the SQL Settings dialog) and returns false; nothing else is reported.
+    // quiet: the caller reports the outcome itself (the dialog's own test).
+    bool openConnection(bool quiet = false);
+    QString lastConnectionError() const { return m_lastConnectionError; }
+    void setConnectionFailedHandler(std::function<void()> handler) { m_onConnectionFailed = std::move(handler); }
+
+    // The shared connection; null until the first successful openConnection.
+    Database* db() const { return m_db.get(); }
+    std::shared_ptr<Database> sharedDb() const { return m_db; }
+
+    StationValues& values() { return m_values; }
+    const StationValues& values() const { return m_values; }
+
+private:
+    QString m_home;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<Prompt> m_prompt;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<Sound> m_sound;
+    ConnectionInfo m_connection;
+    std::shared_ptr<Database> m_db;
+    QString m_lastConnectionError;
+    std::function<void()> m_onConnectionFailed;
+    StationValues m_values;
+};
+
+// A prompt that writes messages to standard error and answers No; the command-line tool's voice.
+class ConsolePrompt final : public Prompt {
+public:
+    void message(const QString& text, const QString& title, Icon icon) override;
+    bool ask(const QString& text, const QString& title) override;
+    std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
+};
+
+} // namespace parlowen
