@@ -9,6 +9,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("parlowenctl"));
 
-    QList<parlowen::CliCommand> commands = parlowen::coreCommands();
+    // Each subsystem contributes its commands; the order is the order of --help.
+    QList<parlowen::CliCommand> commands;
+    commands += parlowen::coreCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }
