@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace parlowen {
+
+class Station;
+
+// The calls of one counter station: choosing and taking the next waiting ticket, calling a ticket picked by
+// hand, the call rows read by the public display, recall, finish, cancel, the last served ticket and the
+// pending count. There is no queue in memory: every decision is a fresh query over today's tickets, so any
+// number of counters, kiosks and displays can share the database.
+//
+// Every operation returns false when a statement failed; the failure has then been reported through the
+// station's prompt and the engine's state (and callsSinceReport) is as it was before the operation.
+class CallEngine final {
+    Q_DISABLE_COPY_MOVE(CallEngine)
+
+public:
+    // Priority: the counter terminal (emergency, due appointment, walk-ins and reports interleaved).
+    // ServiceOrder: the call console (lowest ticket number of the chosen service).
+    enum class Selection { Priority, ServiceOrder };
+
+    // What the console writes into its call rows, read from its counter row when it starts.
+    struct ConsoleNames {
+        QString displayName;
+        QString countNameA;
+        QString displayNameA;
+    };
+
+    static inline const QString callingText = QStringLiteral("Calling");
+    static inline const QString idleText = QStringLiteral("Idle");
+    static inline const QString reportKind = QStringLiteral("Report");
+    static inline const QString reportDrName = QStringLiteral("Lab Report");
+
+    CallEngine(Station& station, Selection selection);
+    ~CallEngine();
+
+    Selection selection() const { return m_selection; }
+
+    // The ticket being served (its tickAuto as text, empty for none), its token text, "Calling"/"Idle",
+    // "Last Served : ..." and the pending count.
+    const QString& currentTicket() const { return m_state.currentTicket; }
+    const QString& tokenText() const { return m_state.tokenText; }
+    const QString& statusText() const { return m_state.statusText; }
+    const QString& lastServedText() const { return m_state.lastServedText; }
+    qint64 pendingCount() const { return m_state.pending; }
+    QString pendingText() const;
+
+    // The default of the show-both setting: the state of the screen's check box.
+    void setShowBothDefault(bool on) { m_showBothDefault = on; }
+    bool showBoth() const;
+    // Console only: the counter names its call rows carry.
+    void setConsoleNames(const ConsoleNames& names) { m_console = names; }
+    // The key in column 0 of the row selected in the screen's Attended list; the call row of that ticket is
+    // rewritten when a new call row cannot be inserted. Empty when nothing is selected.
+    void setAttendedSelection(const QString& key) { m_attendedSelection = key; }
+    // A transfer hands the current ticket on: Recall, Cancel and Finish act on nothing until the next call.
+    void clearCurrentTicket() { m_state.currentTicket.clear(); }
+
+    // Finish the current ticket, make the counter's last ticket current again, and call the next one.
+    bool next();
+    // Choose the next ticket by the engine's selection and take it. Nothing waiting is not a failure.
+    bool callNext();
+    // Take the given ticket of today in whatever state it is; kind "Report" records it as a report call on
+    // the terminal. A key that is not a ticket of today shows "Idle".
+    bool callThis(qint32 ticketKey, const QString& kind = QString());
+    // Takes an open ticket row in whatever state it is: called by this counter, shown, recorded, counted.
+    bool takeTicket(const Row& row);
+    // The call row of the current ticket for the display; callRC1 is the terminal's report call ("Lab Report").
+    // An insert that fails rewrites the call row of the Attended selection instead; false when neither worked.
+    bool callRC();
+    bool callRC1();
+    // Recall: the current ticket's call row is shown by the display again.
+    bool updateRc();
+    bool setFinish();
+    // The current ticket's status becomes "Cancelled"; it stays current.
+    bool cancel();
+    bool getLast();
+    bool getPending();
+
+    // callsSinceReport as kept in the station settings between runs, clamped to 0..32767.
+    static qint16 loadCallsSinceReport(Station& station);
+    static void saveCallsSinceReport(Station& station);
+
+private:
+    struct State {
+        QString currentTicket;
+        QString tokenText;
+        QString statusText;
+        QString lastServedText;
+        qint64 pending = 0;
+        qint16 callsSinceReport = 0;
+    };
+    enum class Outcome { Taken, Lost, Failed };
+    enum class Record { Call, Report };
+    enum class StreakChange { None, Reset, Grow };
+
+    const Database& db() const;
+    State snapshot() const;
+    void restore(const State& state);
+    bool fail(const QString& operation, const QString& error);
+
+    bool priorityNext();
+    bool serviceOrderNext();
+    // Takes the first row of the selection statement, trying the next candidate while other counters take
+    // the rows first. nullopt: a statement failed (already reported); false: the selection gave no row.
+    std::optional<bool> takeFirst(const QString& sql, const QVariantList& params, StreakChange change);
+    // takeTicket: marks the row called by this counter, shows it, records the call, refreshes the pending
+    // count. whileWaiting: only while the row is still waiting (a selection), else in any state.
+    Outcome takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change);
+    bool recordCall(Record record);
+    bool refreshPending(State& state);
+    void grow(qint16& streak) const;
+    QString today() const;
+
+    Station& m_station;
+    Selection m_selection;
+    State m_state;
+    bool m_showBothDefault = false;
+    ConsoleNames m_console;
+    QString m_attendedSelection;
+    QString m_operation;
+};
+
+} // namespace parlowen

@@ -1,0 +1,232 @@
+#include "counter/countercommands.h"
+
+#include "core/lookups.h"
+#include "core/schema.h"
+#include "core/station.h"
+#include "counter/callengine.h"
+#include "counter/counterrow.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace parlowen {
+
+namespace {
+
+const QString counterOption = QStringLiteral("counter");
+const QString consoleOption = QStringLiteral("console");
+
+// One counter station for the length of a command: opened as its screen opens, closed as it closes.
+class CounterSession final {
+    Q_DISABLE_COPY_MOVE(CounterSession)
+
+public:
+    explicit CounterSession(CliContext& ctx)
+        : m_ctx(ctx)
+        , m_engine(ctx.station(),
+                   ctx.has(consoleOption) ? CallEngine::Selection::ServiceOrder : CallEngine::Selection::Priority) {}
+
+    CallEngine& engine() { return m_engine; }
+
+    // Connects, acts as the named counter, reads callsSinceReport and runs getPending and getLast.
+    // Returns an exit code when it cannot.
+    std::optional<int> open() {
+        const QString name = m_ctx.option(counterOption);
+        if (name.trimmed().isEmpty())
+            return m_ctx.usage(QStringLiteral("Name the counter with --counter NAME"));
+        if (!m_ctx.connect())
+            return exitcode::DatabaseError;
+        Station& station = m_ctx.station();
+        auto counter = CounterRow::byName(*station.db(), name);
+        if (!counter)
+            return m_ctx.databaseError(counter.error());
+        if (!counter->has_value())
+            return m_ctx.refuse(QStringLiteral("Please enter a valid Counter"));
+        (*counter)->actAs(station, m_engine);
+        if (m_ctx.has(QStringLiteral("service"))) {
+            if (!m_ctx.has(consoleOption))
+                return m_ctx.usage(QStringLiteral("--service chooses the service of the console; add --console"));
+            auto service = getServiceId(*station.db(), m_ctx.option(QStringLiteral("service")));
+            if (!service)
+                return m_ctx.databaseError(service.error());
+            if (*service == 0)
+                return m_ctx.refuse(
+                    QStringLiteral("No service named \"%1\"").arg(m_ctx.option(QStringLiteral("service"))));
+            station.values().counterServiceId = *service;
+        }
+        // The screens read the show-both option with the check box's design state (off) as default.
+        m_engine.setShowBothDefault(false);
+        CallEngine::loadCallsSinceReport(station);
+        if (!m_engine.getPending() || !m_engine.getLast())
+            return exitcode::DatabaseError;
+        return std::nullopt;
+    }
+
+    // Writes callsSinceReport back and prints the state.
+    int close(bool ok) {
+        CallEngine::saveCallsSinceReport(m_ctx.station());
+        print();
+        return ok ? exitcode::Success : exitcode::DatabaseError;
+    }
+
+private:
+    void print() {
+        const qint16 streak = m_ctx.station().values().callsSinceReport;
+        if (m_ctx.json()) {
+            QJsonObject o{{QStringLiteral("status"), m_engine.statusText()},
+                          {QStringLiteral("token"), m_engine.tokenText()},
+                          {QStringLiteral("ticket"), m_engine.currentTicket().isEmpty()
+                                                         ? QJsonValue()
+                                                         : QJsonValue(m_engine.currentTicket().toLongLong())},
+                          {QStringLiteral("lastServed"), m_engine.lastServedText()},
+                          {QStringLiteral("pending"), m_engine.pendingCount()},
+                          {QStringLiteral("callsSinceReport"), int(streak)}};
+            m_ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Compact) << Qt::endl;
+            return;
+        }
+        QTextStream& out = m_ctx.out();
+        out << "Status: " << m_engine.statusText() << Qt::endl;
+        out << "Token: " << m_engine.tokenText() << Qt::endl;
+        out << "Ticket: " << m_engine.currentTicket() << Qt::endl;
+        out << m_engine.lastServedText() << Qt::endl;
+        out << m_engine.pendingText() << Qt::endl;
+        out << "Calls since report: " << streak << Qt::endl;
+    }
+
+    CliContext& m_ctx;
+    CallEngine m_engine;
+};
+
+int runAction(CliContext& ctx, const std::function<bool(CallEngine&)>& action) {
+    CounterSession session(ctx);
+    if (auto refused = session.open())
+        return *refused;
+    return session.close(action(session.engine()));
+}
+
+int next(CliContext& ctx) {
+    return runAction(ctx, [](CallEngine& e) { return e.next(); });
+}
+
+int recall(CliContext& ctx) {
+    return runAction(ctx, [](CallEngine& e) { return e.updateRc(); });
+}
+
+int cancel(CliContext& ctx) {
+    return runAction(ctx, [](CallEngine& e) { return e.cancel(); });
+}
+
+int call(CliContext& ctx) {
+    bool ok = false;
+    const qint64 key = ctx.option(QStringLiteral("ticket")).trimmed().toLongLong(&ok);
+    if (!ok || key <= 0 || key > std::numeric_limits<qint32>::max())
+        return ctx.usage(QStringLiteral("Give the ticket key with --ticket KEY (a positive whole number)"));
+    const QString kind = ctx.option(QStringLiteral("kind"));
+    return runAction(ctx, [&](CallEngine& e) { return e.callThis(static_cast<qint32>(key), kind); });
+}
+
+int calls(CliContext& ctx) {
+    QString day;
+    if (ctx.has(QStringLiteral("date"))) {
+        const QDate date =
+            QDate::fromString(ctx.option(QStringLiteral("date")).trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            return ctx.usage(QStringLiteral("Give the day as --date yyyy-MM-dd"));
+        day = Clock::dayText(date);
+    }
+    if (!ctx.connect())
+        return exitcode::DatabaseError;
+    Station& station = ctx.station();
+    if (day.isEmpty())
+        day = station.clock().todayText();
+    const TableDef* table = Schema::table(QStringLiteral("tblCall"));
+    QStringList names;
+    for (const ColumnDef& c : table->columns)
+        names << (c.type == ColumnType::Day ? station.db()->dialect().dayText(c.name) + QStringLiteral(" as ") + c.name
+                                            : c.name);
+    auto rows = station.db()->select(QStringLiteral("select %1 from tblCall where tickDate = ? order by callAuto")
+                                         .arg(names.join(QStringLiteral(", "))),
+                                     {day});
+    if (!rows)
+        return ctx.databaseError(rows.error());
+    if (ctx.json()) {
+        QJsonArray list;
+        for (const Row& r : *rows) {
+            QJsonObject o;
+            for (int i = 0; i < table->columns.size(); ++i) {
+                const ColumnDef& c = table->columns.at(i);
+                const bool number = c.type == ColumnType::Key || c.type == ColumnType::Integer;
+                o.insert(c.name, r.isNull(i) ? QJsonValue() : number ? QJsonValue(r.number(i)) : QJsonValue(r.text(i)));
+            }
+            list.append(o);
+        }
+        ctx.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+        return exitcode::Success;
+    }
+    QStringList header;
+    for (const ColumnDef& c : table->columns)
+        header << c.name;
+    ctx.out() << header.join(QLatin1Char('\t')) << Qt::endl;
+    for (const Row& r : *rows) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << r.text(i);
+        ctx.out() << cells.join(QLatin1Char('\t')) << Qt::endl;
+    }
+    return exitcode::Success;
+}
+
+const CliOption counterOpt{counterOption, QStringLiteral("NAME"),
+                           QStringLiteral("the counter (contName) the station acts as")};
+const CliOption consoleOpt{consoleOption, QString(),
+                           QStringLiteral("act as the call console (service order, its own call-row names)")};
+
+} // namespace
+
+QList<CliCommand> counterCommands() {
+    const QString stateHelp = QStringLiteral(
+        "The station opens as a counter screen does (callsSinceReport from Q/Counter/Token, the pending\n"
+        "count and the last served ticket), acts once, writes callsSinceReport back and prints the\n"
+        "state: status, token, ticket key, last served, pending count, callsSinceReport (--json: one\n"
+        "object with status, token, ticket, lastServed, pending, callsSinceReport).");
+    return {
+        {QStringLiteral("next"),
+         QStringLiteral("a counter's Next: finish the current ticket and call the next one"),
+         QStringLiteral("Priority selection of the counter terminal; --console takes the lowest waiting number of the\n"
+                        "counter's service, or of --service.\n") +
+             stateHelp,
+         {counterOpt,
+          consoleOpt,
+          {QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("the service the console serves")}},
+         &next},
+        {QStringLiteral("recall"),
+         QStringLiteral("show the counter's current ticket on the display again"),
+         stateHelp,
+         {counterOpt, consoleOpt},
+         &recall},
+        {QStringLiteral("cancel"),
+         QStringLiteral("mark the counter's current ticket Cancelled"),
+         stateHelp,
+         {counterOpt, consoleOpt},
+         &cancel},
+        {QStringLiteral("call"),
+         QStringLiteral("call a given ticket of today, in whatever state it is"),
+         QStringLiteral("--kind Report records the call as a report call (\"Lab Report\") on the terminal.\n") +
+             stateHelp,
+         {counterOpt,
+          consoleOpt,
+          {QStringLiteral("ticket"), QStringLiteral("KEY"), QStringLiteral("the ticket key (tickAuto)")},
+          {QStringLiteral("kind"), QStringLiteral("TEXT"),
+           QStringLiteral("the kind text of the list it was chosen from")}},
+         &call},
+        {QStringLiteral("calls"),
+         QStringLiteral("list the call rows of a day with every column, oldest first"),
+         QStringLiteral("Without --date the day of the station's clock."),
+         {{QStringLiteral("date"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("the day to list")}},
+         &calls},
+    };
+}
+
+} // namespace parlowen

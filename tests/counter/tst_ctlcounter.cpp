@@ -1,0 +1,207 @@
+#include "common/testsupport.h"
+#include "common/waitingtickets.h"
+#include "core/settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace parlowen;
+using namespace parlowen::test;
+
+// parlowenctl next / recall / cancel / call / calls: each run is a counter station that opens, acts once and closes.
+class TestCtlCounter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void counterDay();
+    void consoleAndShowBoth();
+    void refusals_data();
+    void refusals();
+
+private:
+    CtlRun ctl(const QStringList& args);
+    QJsonObject state(const QStringList& args);
+    qint64 ticket(qint64 service, int number, const QString& prefix, const QString& type = "N", qint64 to = 0);
+
+    std::unique_ptr<TestStation> m_t;
+    qint64 m_general = 0, m_lab = 0, m_room1 = 0, m_room2 = 0;
+};
+
+void TestCtlCounter::init() {
+    m_t = std::make_unique<TestStation>();
+    Database& db = m_t->db();
+    const qint64 dept = addDept(db, "Clinic");
+    m_general = addService(db, dept, "General", "A");
+    m_lab = addService(db, dept, "Laboratory", "B");
+    m_room1 = addCounter(db, m_general, "Room 1", "Counter 1");
+    m_room2 = addCounter(db, m_general, "Room 2", "Counter 2");
+    QVERIFY(db.exec("update tblCounter set countNameA = 'Ghurfa 1', displayNameA = 'Shubbak 1' where cntAuto = ?",
+                    {m_room1})
+                .ok());
+}
+
+void TestCtlCounter::cleanup() {
+    m_t.reset();
+}
+
+CtlRun TestCtlCounter::ctl(const QStringList& args) {
+    return runCtl(args +
+                  QStringList{"--home", m_t->home(), "--settings", m_t->settingsDir(), "--now", "2026-03-02 09:15"});
+}
+
+QJsonObject TestCtlCounter::state(const QStringList& args) {
+    const CtlRun run = ctl(args + QStringList{"--json"});
+    if (run.exitCode != 0)
+        qWarning("%s", qPrintable(run.err));
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+qint64 TestCtlCounter::ticket(qint64 service, int number, const QString& prefix, const QString& type, qint64 to) {
+    WaitingTicket w;
+    w.service = service;
+    w.number = number;
+    w.prefix = prefix;
+    w.type = type;
+    w.attended = to;
+    return addTicket(m_t->db(), w);
+}
+
+void TestCtlCounter::counterDay() {
+    Database& db = m_t->db();
+    const qint64 a1 = ticket(m_general, 1, "A");
+    const qint64 a2 = ticket(m_general, 2, "A");
+    const qint64 a3 = ticket(m_general, 3, "A", "R", m_room1);
+    const QStringList room1 = {"--counter", "room 1 "};
+
+    QJsonObject s = state(QStringList{"next"} + room1);
+    QCOMPARE(s.value("status").toString(), QStringLiteral("Calling"));
+    QCOMPARE(s.value("token").toString(), QStringLiteral("A1"));
+    QCOMPARE(s.value("ticket").toInteger(), a1);
+    QCOMPARE(s.value("lastServed").toString(), QStringLiteral("Last Served : Not Available"));
+    QCOMPARE(s.value("pending").toInt(), 2 + 1); // two of the service, one directed here (counted twice)
+    QCOMPARE(s.value("callsSinceReport").toInt(), 1);
+    QCOMPARE(Settings(m_t->settingsDir()).get(keys::CallsSinceReport), QStringLiteral("1"));
+
+    s = state(QStringList{"next"} + room1);
+    QCOMPARE(s.value("token").toString(), QStringLiteral("A2"));
+    QCOMPARE(s.value("lastServed").toString(), QStringLiteral("Last Served : A1"));
+    QCOMPARE(s.value("callsSinceReport").toInt(), 2);
+    QCOMPARE(ticketRow(db, a1).text(u"finished"), QStringLiteral("09:15:00"));
+
+    // The kept streak of 2 makes the report the next one.
+    s = state(QStringList{"next"} + room1);
+    QCOMPARE(s.value("token").toString(), QStringLiteral("A3"));
+    QCOMPARE(s.value("callsSinceReport").toInt(), 0);
+    QCOMPARE(s.value("pending").toInt(), 0);
+
+    // Nothing waiting: the last ticket is current again, nothing new is called.
+    s = state(QStringList{"next"} + room1);
+    QCOMPARE(s.value("token").toString(), QStringLiteral("A3"));
+    QCOMPARE(s.value("status").toString(), QStringLiteral("Idle"));
+    QCOMPARE(countOf(db, "select count(*) from tblCall"), 3);
+
+    QVERIFY(db.exec("update tblCall set status1 = '1'").ok());
+    s = state(QStringList{"recall"} + room1);
+    QCOMPARE(s.value("ticket").toInteger(), a3);
+    QCOMPARE(countOf(db, "select count(*) from tblCall"), 3);
+    QCOMPARE(countOf(db, "select count(*) from tblCall where status1 = '0' and tickAuto = ?", {a3}), 1);
+
+    QVERIFY(ctl(QStringList{"cancel"} + room1).exitCode == 0);
+    QCOMPARE(ticketRow(db, a3).text(u"status"), QStringLiteral("Cancelled"));
+
+    CtlRun text = ctl(QStringList{"call", "--ticket", QString::number(a2), "--kind", "Report"} + room1);
+    QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+    QVERIFY2(text.out.contains("Status: Calling\nToken: A2\n"), qPrintable(text.out));
+    QVERIFY(text.out.contains("Last Served : A3\n"));
+    QVERIFY(text.out.contains("Total Pending : 0\n"));
+    QVERIFY(text.out.contains("Calls since report: 0\n"));
+
+    const CtlRun calls = ctl({"calls", "--json"});
+    QCOMPARE(calls.exitCode, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(calls.out.toUtf8()).array();
+    QCOMPARE(rows.size(), 4);
+    QStringList order;
+    qint64 previous = 0;
+    for (const QJsonValue& v : rows) {
+        const QJsonObject r = v.toObject();
+        QCOMPARE(r.keys().size(), 10);
+        QVERIFY(r.value("callAuto").toInteger() > previous);
+        previous = r.value("callAuto").toInteger();
+        order << r.value("tikno").toString();
+        QCOMPARE(r.value("servAuto").toInteger(), m_room1);
+        QCOMPARE(r.value("counter").toString(), QStringLiteral("Counter 1"));
+        QCOMPARE(r.value("tickDate").toString(), QStringLiteral("2026-03-02"));
+    }
+    QCOMPARE(order, (QStringList{"A1", "A2", "A3", "A2"}));
+    QCOMPARE(rows.last().toObject().value("drName").toString(), QStringLiteral("Lab Report"));
+    QCOMPARE(rows.last().toObject().value("tickAuto").toInteger(), a2);
+
+    const CtlRun table = ctl({"calls"});
+    QVERIFY(table.out.startsWith("callAuto\tservAuto\ttikno\tcounter\tstatus1\ttickAuto\ttickDate\tdrName\tcountNameA\t"
+                                 "displayNameA\n"));
+    QCOMPARE(table.out.count('\n'), 5);
+    const CtlRun yesterday = ctl({"calls", "--json", "--date", "2026-03-01"});
+    QCOMPARE(QJsonDocument::fromJson(yesterday.out.toUtf8()).array().size(), 0);
+}
+
+void TestCtlCounter::consoleAndShowBoth() {
+    Database& db = m_t->db();
+    ticket(m_general, 1, "A");
+    ticket(m_lab, 2, "B");
+    const qint64 b1 = ticket(m_lab, 1, "B", "E", m_room2);
+    Settings(m_t->settingsDir()).save(keys::ShowBoth, "1");
+
+    QJsonObject s = state({"next", "--counter", "Room 1", "--console", "--service", "laboratory"});
+    QCOMPARE(s.value("token").toString(), QStringLiteral("B1"));
+    QCOMPARE(s.value("pending").toInt(), 1);
+    QCOMPARE(s.value("callsSinceReport").toInt(), 0);
+    QCOMPARE(ticketRow(db, b1).number(u"attended"), m_room1);
+    auto row = db.first("select drName, countNameA, displayNameA, counter from tblCall where tickAuto = ?", {b1});
+    QVERIFY(row && row->has_value());
+    QCOMPARE((*row)->text(0), QString()); // the console empties counterName
+    QCOMPARE((*row)->text(1), QStringLiteral("Ghurfa 1"));
+    QCOMPARE((*row)->text(2), QStringLiteral("Shubbak 1"));
+    QCOMPARE((*row)->text(3), QStringLiteral("Counter 1"));
+
+    s = state({"next", "--counter", "Room 2"});
+    QCOMPARE(s.value("token").toString(), QStringLiteral("A1"));
+    auto terminal = db.first("select drName, countNameA from tblCall where tikno = 'A1'");
+    QCOMPARE((*terminal)->text(0), QStringLiteral("Room 2"));
+    QVERIFY((*terminal)->isNull(1));
+}
+
+void TestCtlCounter::refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown counter") << QStringList{"next", "--counter", "Room 9"} << 3
+                                     << "Please enter a valid Counter";
+    QTest::newRow("no counter") << QStringList{"recall"} << 2 << "--counter NAME";
+    QTest::newRow("ticket not a number") << QStringList{"call", "--counter", "Room 1", "--ticket", "A1"} << 2
+                                         << "--ticket KEY";
+    QTest::newRow("service without console")
+        << QStringList{"next", "--counter", "Room 1", "--service", "General"} << 2 << "--console";
+    QTest::newRow("unknown service") << QStringList{"next", "--counter", "Room 1", "--console", "--service", "X"} << 3
+                                     << "No service named \"X\"";
+    QTest::newRow("bad date") << QStringList{"calls", "--date", "02/03/2026"} << 2 << "yyyy-MM-dd";
+}
+
+void TestCtlCounter::refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    ticket(m_general, 1, "A");
+    const CtlRun run = ctl(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 0);
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblTicket where call = '1'"), 0);
+}
+
+PARLOWEN_TEST_MAIN(TestCtlCounter)
+#include "tst_ctlcounter.moc"
