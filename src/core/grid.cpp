@@ -18,10 +18,13 @@ Grid Grid::list(const QStringList& headers, const QList<int>& widths) {
 }
 
 void Grid::resize(int rows, int columns) {
+    // Only new rows need their cells unless the column count changes; rows are added one at a time
+    // while a list fills, so touching every row each time would make filling quadratic.
+    const int unchanged = columns == m_columns ? std::min(rowCount(), rows) : 0;
     m_columns = columns;
     m_cells.resize(rows);
-    for (auto& row : m_cells)
-        row.resize(columns);
+    for (int r = unchanged; r < rows; ++r)
+        m_cells[r].resize(columns);
     m_widths.resize(columns, 1500);
     m_heights.resize(rows, -1);
 }
@@ -62,6 +65,16 @@ qint64 Grid::key(int row) const {
     if (row < m_fixedRows || row >= rowCount())
         return 0;
     return text(row, 0).toLongLong();
+}
+
+int Grid::findKey(const QString& key) const {
+    if (key.isEmpty())
+        return -1;
+    for (int row = m_fixedRows; row < rowCount(); ++row) {
+        if (text(row, 0) == key)
+            return row;
+    }
+    return -1;
 }
 
 int Grid::columnWidth(int column) const {

@@ -53,6 +53,8 @@ public:
     void setText(int row, int column, const QString& text) { cell(row, column).text = text; }
     // The key of a list row (column 0); 0 for a header or out-of-range row.
     qint64 key(int row) const;
+    // The first row below the fixed rows whose column 0 holds the key text; -1 when none does.
+    int findKey(const QString& key) const;
 
     int columnWidth(int column) const;
     void setColumnWidth(int column, int twips);

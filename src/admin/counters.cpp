@@ -1,0 +1,108 @@
+#include "admin/counters.h"
+
+#include "admin/catalogdb.h"
+#include "core/lookups.h"
+#include "core/password.h"
+#include "core/station.h"
+
+namespace parlowen {
+
+Grid Counters::layout() {
+    return Grid::list({QStringLiteral("SN"), QStringLiteral("Department"), QStringLiteral("Service Name"),
+                       QStringLiteral("Counter Name"), QStringLiteral("Active"), QString()},
+                      {1000, 2000, 2000, 2000, 1000, 2000});
+}
+
+Status Counters::addRows(Grid& grid) const {
+    const Database* db = m_station.db();
+    if (!db)
+        return Status::failure(notConnected());
+    // Names order as the servers the system was first written for do: without regard to case.
+    const auto rows = db->select(QStringLiteral(
+        "SELECT tblCounter.cntAuto, tblService.ServName, tblDept.deptName, tblCounter.contName, tblCounter.active "
+        "FROM (tblCounter INNER JOIN tblService ON tblCounter.servAuto = tblService.servAuto) INNER JOIN tblDept "
+        "ON tblService.deptAuto = tblDept.deptAuto order by lower(tblCounter.contName) asc, tblCounter.cntAuto"));
+    if (!rows)
+        return Status::failure(rows.error());
+    for (const Row& row : *rows)
+        grid.addListRow(row.number(0), {row.text(2), row.text(1), row.text(3), row.text(4), QString()});
+    return {};
+}
+
+Result<QStringList> Counters::serviceNames() const {
+    const Database* db = m_station.db();
+    if (!db)
+        return Result<QStringList>::failure(notConnected());
+    const auto rows =
+        db->select(QStringLiteral("select servName from tblService where active = ? order by servAuto"), {1});
+    if (!rows)
+        return Result<QStringList>::failure(rows.error());
+    QStringList names;
+    for (const Row& row : *rows)
+        names << row.text(0);
+    return names;
+}
+
+Result<std::optional<Counter>> Counters::load(qint64 key) const {
+    using R = Result<std::optional<Counter>>;
+    const Database* db = m_station.db();
+    if (!db)
+        return R::failure(notConnected());
+    const auto row = db->first(QStringLiteral("select * from tblCounter where cntAuto = ?"), {key});
+    if (!row)
+        return R::failure(row.error());
+    if (!row->has_value())
+        return std::optional<Counter>();
+    const Row& r = **row;
+    const auto service = getServiceName(*db, static_cast<qint16>(r.number(1)));
+    if (!service)
+        return R::failure(service.error());
+    Counter c;
+    c.service = *service;
+    c.name = r.text(2);
+    c.displayName = r.text(3);
+    c.user = r.text(4);
+    c.active = r.number(6) == 1;
+    c.nameA = r.text(u"countNameA");
+    c.displayNameA = r.text(u"displayNameA");
+    return std::optional<Counter>(c);
+}
+
+SaveOutcome Counters::save(qint64 key, const Counter& counter) const {
+    if (counter.password != counter.confirmation)
+        return SaveOutcome::refused(QStringLiteral("Passwords should be same "));
+    const Database* db = m_station.db();
+    if (!db)
+        return SaveOutcome::failed(notConnected());
+    const auto service = getServiceId(*db, counter.service);
+    if (!service)
+        return SaveOutcome::failed(service.error());
+    if (*service == 0)
+        return SaveOutcome::refused(QStringLiteral("Select a valid service"));
+    if (counter.name.trimmed().isEmpty())
+        return SaveOutcome::refused(QStringLiteral("Counter Name should not be blank"));
+    if (counter.user.trimmed().isEmpty())
+        return SaveOutcome::refused(QStringLiteral("User Name should not be blank"));
+    Fields fields = {{QStringLiteral("servAuto"), static_cast<int>(*service)},
+                     {QStringLiteral("contName"), counter.name},
+                     {QStringLiteral("displayName"), counter.displayName},
+                     {QStringLiteral("username"), counter.user}};
+    // An existing counter saved with both password boxes empty keeps its password; a new one gets the
+    // (possibly empty) password typed.
+    if (key == 0 || !counter.password.isEmpty())
+        fields.append({QStringLiteral("pass"), password::hash(counter.password)});
+    fields.append({QStringLiteral("active"), counter.active ? 1 : 0});
+    fields.append({QStringLiteral("countNameA"), counter.nameA});
+    fields.append({QStringLiteral("displayNameA"), counter.displayNameA});
+    return writeRow(*db, QStringLiteral("tblCounter"), QStringLiteral("cntAuto"), key, fields);
+}
+
+Result<Removal> Counters::remove(qint64 key) const {
+    const Database* db = m_station.db();
+    if (!db)
+        return Result<Removal>::failure(notConnected());
+    return removeUnlessReferenced(*db, QStringLiteral("tblCounter"), QStringLiteral("cntAuto"), key,
+                                  {{QStringLiteral("tblTicket"), QStringLiteral("attended")}});
+}
+
+} // namespace parlowen

@@ -1,0 +1,258 @@
+#include "core/ui/gridview.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace parlowen {
+
+namespace {
+
+constexpr int PictureRole = Qt::UserRole + 1;
+
+// Paints a cell's picture scaled to the cell, under its text.
+class GridDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QImage picture = index.data(PictureRole).value<QImage>();
+        if (picture.isNull()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background(option);
+        initStyleOption(&background, index);
+        QStyleOptionViewItem text(background);
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        painter->drawImage(option.rect, picture);
+        text.backgroundBrush = Qt::NoBrush;
+        text.state &= ~QStyle::State_Selected;
+        style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+    }
+};
+
+} // namespace
+
+// The grid as a table model: grid rows below the header row are model rows.
+class GridModel final : public QAbstractTableModel {
+public:
+    explicit GridModel(QObject* parent)
+        : QAbstractTableModel(parent) {}
+
+    const Grid& grid() const { return m_grid; }
+    int headerRows() const { return std::min(m_grid.fixedRows(), 1); }
+
+    void setGrid(Grid grid) {
+        beginResetModel();
+        m_grid = std::move(grid);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : std::max(m_grid.rowCount() - headerRows(), 0);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_grid.columnCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const int row = index.row() + headerRows();
+        const int column = index.column();
+        const GridCell& cell = m_grid.cell(row, column);
+        const bool fixed = row < m_grid.fixedRows() || column < m_grid.fixedColumns();
+        switch (role) {
+        case Qt::DisplayRole:
+            return cell.text;
+        case Qt::ForegroundRole:
+            return cell.foreground.value_or(fixed ? m_grid.fixedForeground : m_grid.foreground);
+        case Qt::BackgroundRole:
+            return cell.background.value_or(fixed ? m_grid.fixedBackground : m_grid.background);
+        case Qt::FontRole:
+            return cell.font.value_or(m_grid.font);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(cell.alignment.value_or(Qt::AlignLeft | Qt::AlignVCenter));
+        case PictureRole:
+            return cell.picture;
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || headerRows() == 0)
+            return {};
+        const GridCell& cell = m_grid.cell(0, section);
+        switch (role) {
+        case Qt::DisplayRole:
+            return cell.text;
+        case Qt::FontRole:
+            return cell.font.value_or(m_grid.font);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(cell.alignment.value_or(Qt::AlignLeft | Qt::AlignVCenter));
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    Grid m_grid;
+};
+
+GridView::GridView(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new GridModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit rowClicked(index.row() + headerRows()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowDoubleClicked(index.row() + headerRows()); });
+}
+
+GridView::~GridView() = default;
+
+int GridView::headerRows() const {
+    return m_model->headerRows();
+}
+
+void GridView::setGrid(Grid grid) {
+    const QString selectedKey = currentKeyText();
+    m_model->setGrid(std::move(grid));
+    applyLayout();
+    const int row = m_model->grid().findKey(selectedKey);
+    if (row >= 0)
+        selectGridRow(row);
+    else
+        clearSelection();
+}
+
+const Grid& GridView::grid() const {
+    return m_model->grid();
+}
+
+void GridView::applyLayout() {
+    const Grid& g = m_model->grid();
+    const double dpi = logicalDpiX();
+    QHeaderView* header = horizontalHeader();
+    header->setVisible(headerRows() > 0);
+    if (headerRows() > 0)
+        header->setFixedHeight(std::max(twipsToPixels(g.rowHeight(0), dpi), 1));
+    header->setFont(g.font);
+    // Style sheets are parsed again whenever they are set: set them only when the looks change.
+    const QString headerStyle =
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; border: 0px; "
+                       "border-right: 1px solid %3; border-bottom: 1px solid %3; padding-left: 2px; }")
+            .arg(g.fixedBackground.name(), g.fixedForeground.name(), g.lineColor.name());
+    if (header->styleSheet() != headerStyle)
+        header->setStyleSheet(headerStyle);
+    const QString tableStyle = QStringLiteral("QTableView { gridline-color: %1; }").arg(g.lineColor.name());
+    if (styleSheet() != tableStyle)
+        setStyleSheet(tableStyle);
+    setShowGrid(g.lineWidth > 0);
+    setFont(g.font);
+    for (int c = 0; c < g.columnCount(); ++c) {
+        const int pixels = twipsToPixels(g.columnWidth(c), dpi);
+        setColumnHidden(c, pixels <= 0);
+        if (pixels > 0)
+            setColumnWidth(c, pixels);
+    }
+    const int defaultHeight = std::max(twipsToPixels(g.defaultRowHeight(), dpi), 1);
+    verticalHeader()->setDefaultSectionSize(defaultHeight);
+    for (int r = headerRows(); r < g.rowCount(); ++r) {
+        if (g.rowHeight(r) != g.defaultRowHeight())
+            setRowHeight(r - headerRows(), std::max(twipsToPixels(g.rowHeight(r), dpi), 1));
+    }
+
+    clearSpans();
+    if (!g.mergeCells())
+        return;
+    // Runs of equal, non-empty text along a merging row, then down a merging column where still free.
+    QList<QList<bool>> covered(g.rowCount(), QList<bool>(g.columnCount(), false));
+    for (int r = headerRows(); r < g.rowCount(); ++r) {
+        if (!g.mergeRow(r))
+            continue;
+        for (int c = 0; c < g.columnCount();) {
+            int end = c + 1;
+            while (end < g.columnCount() && !g.text(r, c).isEmpty() && g.text(r, end) == g.text(r, c))
+                ++end;
+            if (end - c > 1) {
+                setSpan(r - headerRows(), c, 1, end - c);
+                for (int i = c; i < end; ++i)
+                    covered[r][i] = true;
+            }
+            c = end;
+        }
+    }
+    for (int c = 0; c < g.columnCount(); ++c) {
+        if (!g.mergeColumn(c))
+            continue;
+        for (int r = headerRows(); r < g.rowCount();) {
+            int end = r + 1;
+            while (end < g.rowCount() && !covered[r][c] && !covered[end][c] && !g.text(r, c).isEmpty() &&
+                   g.text(end, c) == g.text(r, c))
+                ++end;
+            if (end - r > 1)
+                setSpan(r - headerRows(), c, end - r, 1);
+            r = end;
+        }
+    }
+}
+
+int GridView::currentRow() const {
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.constFirst().row() + headerRows();
+}
+
+void GridView::selectGridRow(int row) {
+    const int modelRow = row - headerRows();
+    if (modelRow < 0 || modelRow >= m_model->rowCount()) {
+        clearSelection();
+        return;
+    }
+    selectRow(modelRow);
+}
+
+QString GridView::currentKeyText() const {
+    const int row = currentRow();
+    return row < 0 ? QString() : m_model->grid().text(row, 0);
+}
+
+QString GridView::headerText(int column) const {
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QRect GridView::cellRect(int row, int column) const {
+    return visualRect(m_model->index(row - headerRows(), column));
+}
+
+int GridView::totalWidth() const {
+    return horizontalHeader()->length();
+}
+
+} // namespace parlowen

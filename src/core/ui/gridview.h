@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/grid.h"
+
+#include <QTableView>
+
+namespace parlowen {
+
+class GridModel;
+
+// Shows a Grid as it is: column widths and row heights from twips (a 1-twip column is hidden), the first
+// fixed row as the header, per-cell colours, fonts, alignment and pictures, merged cells where the grid
+// asks for them. Rows are reported by their index in the grid (the header row is row 0).
+class GridView final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GridView)
+
+public:
+    explicit GridView(QWidget* parent = nullptr);
+    ~GridView() override;
+
+    // Shows the grid. The selected row stays selected when a row with the same key is still there.
+    void setGrid(Grid grid);
+    const Grid& grid() const;
+
+    // The selected grid row, -1 when none is selected.
+    int currentRow() const;
+    void selectGridRow(int row);
+    // Column 0 of the selected row; empty when no row is selected.
+    QString currentKeyText() const;
+    // The text of a header cell ("" where the grid has no fixed row).
+    QString headerText(int column) const;
+    // Where a cell of a grid row lies in the viewport, for pointing at it.
+    QRect cellRect(int row, int column) const;
+    // Width of the columns in pixels, as they are laid out.
+    int totalWidth() const;
+
+signals:
+    void rowClicked(int row);
+    void rowDoubleClicked(int row);
+
+private:
+    int headerRows() const;
+    void applyLayout();
+
+    GridModel* m_model;
+};
+
+} // namespace parlowen

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/ui/listscreen.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <type_traits>
+
+namespace parlowen {
+
+class Station;
+
+// Every screen is a single instance per run. The open instance of a screen class is found among the
+// application's windows, so it does not matter who opened it (the main window, a list, an edit screen).
+// Screens close with WA_DeleteOnClose; a screen that is closing is no longer found.
+template <typename Screen> Screen* findScreen() {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        auto* screen = qobject_cast<Screen*>(w);
+        if (screen && !screen->property("parlowenClosing").toBool())
+            return screen;
+    }
+    return nullptr;
+}
+
+// Brings the open instance forward, or creates, shows and returns a new one (Screen(Station&, QWidget*)).
+// A list opened again is refilled, as when it opens.
+template <typename Screen> Screen* openScreen(Station& station, QWidget* parent) {
+    Screen* screen = findScreen<Screen>();
+    if constexpr (std::is_base_of_v<ListScreen, Screen>) {
+        if (screen && screen->isVisible())
+            screen->refill();
+    }
+    if (!screen) {
+        screen = new Screen(station, parent);
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (screen->isMinimized())
+        screen->showNormal();
+    else
+        screen->show();
+    screen->raise();
+    screen->activateWindow();
+    return screen;
+}
+
+// Marks a screen as closing, so findScreen no longer offers it while its deletion is pending.
+inline void markScreenClosing(QWidget* screen) {
+    screen->setProperty("parlowenClosing", true);
+}
+
+} // namespace parlowen
