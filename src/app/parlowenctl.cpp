@@ -1,5 +1,6 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
+#include "ticketing/ui/ticketingcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     // Each subsystem contributes its commands; the order is the order of --help.
     QList<parlowen::CliCommand> commands;
     commands += parlowen::coreCommands();
+    commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

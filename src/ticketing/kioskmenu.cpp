@@ -1,0 +1,111 @@
+#include "ticketing/kioskmenu.h"
+
+#include "core/station.h"
+
+#include <QFileInfo>
+
+namespace parlowen {
+
+KioskMenu::KioskMenu(Station& station)
+    : m_station(station) {
+    startList(QStringLiteral("Select Department"), 5000);
+}
+
+const QString& KioskMenu::backText() {
+    static const QString text = QStringLiteral("<-Back");
+    return text;
+}
+
+void KioskMenu::startList(const QString& header, int width) {
+    m_grid = Grid(1, 2);
+    m_grid.setFixedRows(1);
+    m_grid.setColumnWidth(0, 1);
+    m_grid.setColumnWidth(1, width);
+    m_grid.setText(0, 1, header);
+    setRowHeight(m_rowHeight);
+}
+
+void KioskMenu::setRowHeight(int twips) {
+    m_rowHeight = twips;
+    m_grid.setDefaultRowHeight(twips);
+    m_grid.setRowHeight(0, twips + 100);
+}
+
+Status KioskMenu::addDept(const QString& type) {
+    startList(QStringLiteral("Select Department"), 5000);
+    m_mode = Mode::Departments;
+    m_department = 0;
+    if (!m_station.db())
+        return Status::failure(QStringLiteral("The database connection is not open"));
+    const Database& db = *m_station.db();
+    auto rows =
+        db.select(QStringLiteral("select * from tblDept where ") + db.dialect().nameEquals(QStringLiteral("deptdesc")) +
+                      QStringLiteral(" and active = ? order by deptAuto"),
+                  {type, 1});
+    if (!rows)
+        return Status::failure(rows.error());
+    for (const Row& r : *rows) {
+        const int row = m_grid.addRow();
+        m_grid.setText(row, 0, r.text(0));
+        m_grid.setText(row, 1, r.text(1));
+    }
+    addimg(buttonPicture());
+    return {};
+}
+
+Status KioskMenu::addServ(qint16 deptKey) {
+    startList(QStringLiteral("Select Service"), 4000);
+    m_mode = Mode::Services;
+    m_department = deptKey;
+    Status status;
+    if (!m_station.db()) {
+        status = Status::failure(QStringLiteral("The database connection is not open"));
+    } else {
+        auto rows = m_station.db()->select(QStringLiteral("select servauto, servName, servDesc from tblservice where "
+                                                          "deptAuto = ? and active = ? order by servauto"),
+                                           {static_cast<int>(deptKey), 1});
+        if (rows) {
+            for (const Row& r : *rows) {
+                const int row = m_grid.addRow();
+                m_grid.setText(row, 0, r.text(0));
+                m_grid.setText(row, 1, r.text(1) + QLatin1Char('\n') + r.text(2));
+            }
+        } else {
+            status = Status::failure(rows.error());
+        }
+    }
+    // The way back is there even when the services could not be read.
+    const int back = m_grid.addRow();
+    m_grid.setText(back, 1, backText());
+    addimg(buttonPicture());
+    return status;
+}
+
+void KioskMenu::addimg(const QString& file) {
+    if (!file.isEmpty())
+        m_picture = QFileInfo::exists(file) ? QImage(file) : QImage();
+    for (int row = 1; row < m_grid.rowCount(); ++row)
+        m_grid.cell(row, 1).picture = m_picture;
+}
+
+QString KioskMenu::buttonPicture() const {
+    return m_station.homeFile(QStringLiteral("design/01.jpg"));
+}
+
+qint16 KioskMenu::keyAt(int row) const {
+    if (row < 1 || row >= m_grid.rowCount())
+        return 0;
+    return static_cast<qint16>(m_grid.text(row, 0).toInt());
+}
+
+KioskMenu::Touch KioskMenu::touchAction(int row, bool walkInSelected) const {
+    if (row < 1 || row >= m_grid.rowCount())
+        return Touch::Nothing;
+    if (m_mode == Mode::Departments)
+        return keyAt(row) != 0 ? Touch::OpenServices : Touch::Nothing;
+    if (row == m_grid.rowCount() - 1)
+        return Touch::BackToDepartments;
+    return walkInSelected && keyAt(row) != 0 ? Touch::IssueToken : Touch::Nothing;
+}
+
+} // namespace parlowen

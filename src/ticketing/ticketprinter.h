@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/printer.h"
+
+#include <QPageSize>
+#include <QString>
+
+#include <memory>
+
+namespace parlowen {
+
+// Where tickets go: each call opens one print document (one copy of one ticket).
+class TicketPrinter {
+public:
+    virtual ~TicketPrinter() = default;
+    // A new document ready for the layout, or null when the printer cannot take one; the ticket is then
+    // skipped without a message.
+    virtual std::unique_ptr<PrintDevice> beginTicket() = 0;
+};
+
+// Tickets written as PDF files: the first copy to the given file, further copies beside it with "-2",
+// "-3" ... before the extension, so every copy stays a document of its own.
+class PdfTicketPrinter final : public TicketPrinter {
+    Q_DISABLE_COPY_MOVE(PdfTicketPrinter)
+
+public:
+    PdfTicketPrinter(QString fileName, const QPageSize& pageSize);
+    std::unique_ptr<PrintDevice> beginTicket() override;
+
+    // The files written so far, in order.
+    const QStringList& files() const { return m_files; }
+    static QString copyFileName(const QString& fileName, int copy);
+
+private:
+    QString m_fileName;
+    QPageSize m_pageSize;
+    QStringList m_files;
+};
+
+} // namespace parlowen

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ticketing/ticketprinter.h"
+
+#include <QString>
+
+namespace parlowen {
+
+// Tickets on an installed printer (CUPS): the printer whose device name equals the station's ticket
+// printer setting, else the system's default printer. The page width is the printer's printable width,
+// so a 58 mm or 80 mm roll centres its lines on the paper it has.
+class QtTicketPrinter final : public TicketPrinter {
+    Q_DISABLE_COPY_MOVE(QtTicketPrinter)
+
+public:
+    // printerName: the station's setting; empty means the default printer.
+    explicit QtTicketPrinter(QString printerName);
+    std::unique_ptr<PrintDevice> beginTicket() override;
+
+    // The device name the next ticket goes to; empty when there is no printer at all.
+    static QString chosenPrinter(const QString& printerName);
+
+private:
+    QString m_printerName;
+};
+
+} // namespace parlowen

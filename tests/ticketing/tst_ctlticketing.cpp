@@ -1,0 +1,169 @@
+#include "common/pdftext.h"
+#include "common/testsupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace parlowen;
+using namespace parlowen::test;
+
+// parlowenctl issue and queue on the engine under test.
+class TestCtlTicketing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void issueNumbersAndLists();
+    void issueJsonRowAndTypes();
+    void limitIsRefused();
+    void pdfTicket();
+    void refusalsAndUsage_data();
+    void refusalsAndUsage();
+
+private:
+    CtlRun ctl(const QStringList& arguments);
+    std::unique_ptr<TestStation> m_t;
+    qint64 m_service = 0;
+};
+
+void TestCtlTicketing::init() {
+    m_t = std::make_unique<TestStation>();
+    const qint64 dept = addDept(m_t->db(), "General");
+    m_service = addService(m_t->db(), dept, "Consult", "A", 1, 3, 1, "General doctor");
+    addCounter(m_t->db(), m_service, "Room 1", "Room 1", "room1", "1234");
+}
+
+void TestCtlTicketing::cleanup() {
+    m_t.reset();
+}
+
+CtlRun TestCtlTicketing::ctl(const QStringList& arguments) {
+    return runCtl(arguments +
+                  QStringList{"--home", m_t->home(), "--settings", m_t->settingsDir(), "--now", "2026-03-02 09:15:20"});
+}
+
+void TestCtlTicketing::issueNumbersAndLists() {
+    CtlRun first = ctl({"issue", "--service", "consult "});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    QCOMPARE(first.out, QString("A1\n"));
+    QCOMPARE(ctl({"issue", "--service", "Consult"}).out, QString("A2\n"));
+    QCOMPARE(ctl({"issue", "--service", "Consult", "--date", "2026-03-03"}).out, QString("A1\n"));
+
+    CtlRun text = ctl({"queue"});
+    QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+    QVERIFY(text.out.startsWith("Tickets of 2026-03-02: 2\n"));
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(1).startsWith("key"));
+    QVERIFY(lines.at(2).contains("A1") && lines.at(2).contains("Consult") && lines.at(2).contains("09:15:20"));
+
+    CtlRun json = ctl({"queue", "--date", "2026-03-03", "--json"});
+    const QJsonArray tickets = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(tickets.size(), 1);
+    const QJsonObject t = tickets.at(0).toObject();
+    QCOMPARE(t.value("token").toString(), QString("A1"));
+    QCOMPARE(t.value("service").toString(), QString("Consult"));
+    QCOMPARE(t.value("type").toString(), QString("N"));
+    QCOMPARE(t.value("call").toString(), QString("0"));
+    QVERIFY(t.value("status").isNull());
+    QCOMPARE(t.value("attended").toInt(), 0);
+    QCOMPARE(t.value("issued").toString(), QString("09:15:20"));
+    QCOMPARE(t.value("appTime").toString(), QString("09:15"));
+
+    QCOMPARE(ctl({"queue", "--date", "2026-04-01"}).out, QString("Tickets of 2026-04-01: 0\n"));
+}
+
+void TestCtlTicketing::issueJsonRowAndTypes() {
+    CtlRun run = ctl({"issue", "--service", "Consult", "--type", "a", "--to", "room 1", "--at", "10:30", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject row = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(row.value("no_abr").toString(), QString("A1"));
+    QCOMPARE(row.value("tickno").toInt(), 1);
+    QCOMPARE(row.value("servAuto").toInt(), int(m_service));
+    QCOMPARE(row.value("tickDate").toString(), QString("2026-03-02"));
+    QCOMPARE(row.value("tickTime").toString(), QString("09:15:20"));
+    QCOMPARE(row.value("call").toString(), QString("0"));
+    QCOMPARE(row.value("ttype").toString(), QString("A"));
+    QCOMPARE(row.value("appTime").toString(), QString("10:30"));
+    auto counter = m_t->db().first("select cntAuto from tblCounter");
+    QCOMPARE(row.value("attended").toInt(), int((*counter)->number(0)));
+    QVERIFY(row.value("status").isNull());
+    QVERIFY(row.contains("tickAuto") && row.contains("ref") && row.contains("finished"));
+}
+
+void TestCtlTicketing::limitIsRefused() {
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(ctl({"issue", "--service", "Consult"}).exitCode, 0);
+    CtlRun past = ctl({"issue", "--service", "Consult"});
+    QCOMPARE(past.exitCode, 3);
+    QVERIFY2(past.err.endsWith("\nLimit\n") || past.err == "Limit\n", qPrintable(past.err));
+    QVERIFY(past.out.isEmpty());
+    auto n = m_t->db().first("select count(*) from tblTicket");
+    QCOMPARE((*n)->number(0), qint64(3));
+}
+
+void TestCtlTicketing::pdfTicket() {
+    QVERIFY(m_t->db().exec("update tblcomp set compName = ?, compAddress = ? where compAuto = 1",
+                           {"Riverside Clinic", "12 River Road"}));
+    const QString file = QDir(m_t->home()).filePath("ticket.pdf");
+    CtlRun run = ctl({"issue", "--service", "Consult", "--pdf", file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("A1\n"));
+    const PdfPage page = readPdfPage(file);
+    QStringList texts;
+    for (const PdfLine& l : page.lines)
+        texts << l.text;
+    QVERIFY2(texts.size() >= 8, qPrintable(texts.join('|')));
+    QCOMPARE(texts.at(0), QString("Riverside Clinic"));
+    QVERIFY(texts.contains("A1"));
+    QVERIFY(texts.contains("Now Serving :"));
+    QCOMPARE(texts.last(), QString("Powered By Corvantis"));
+    // An 80 mm roll.
+    QVERIFY(qAbs(page.width - 80 / 25.4 * 72) < 1);
+
+    CtlRun copies = ctl({"issue", "--service", "Consult", "--pdf", file, "--copies", "2"});
+    QCOMPARE(copies.exitCode, 0);
+    QCOMPARE(copies.out, QString("A2\n"));
+    // Each copy is a document of its own, both showing the same token.
+    for (const QString& copy : {file, QDir(m_t->home()).filePath("ticket-2.pdf")}) {
+        QStringList lines;
+        for (const PdfLine& l : readPdfPage(copy).lines)
+            lines << l.text;
+        QVERIFY2(lines.contains("A2") && !lines.contains("A1"), qPrintable(lines.join('|')));
+    }
+}
+
+void TestCtlTicketing::refusalsAndUsage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no service") << QStringList{"issue"} << 2 << "--service";
+    QTest::newRow("unknown service") << QStringList{"issue", "--service", "General"} << 3
+                                     << "No service is named \"General\"";
+    QTest::newRow("bad date") << QStringList{"issue", "--service", "Consult", "--date", "02-03-2026"} << 2 << "--date";
+    QTest::newRow("bad type") << QStringList{"issue", "--service", "Consult", "--type", "X"} << 2 << "--type";
+    QTest::newRow("bad time") << QStringList{"issue", "--service", "Consult", "--at", "25:00"} << 2 << "--at";
+    QTest::newRow("bad copies") << QStringList{"issue", "--service", "Consult", "--copies", "x"} << 2 << "--copies";
+    QTest::newRow("unknown counter") << QStringList{"issue", "--service", "Consult", "--to", "Room 9"} << 3
+                                     << "No counter is named \"Room 9\"";
+    QTest::newRow("queue bad date") << QStringList{"queue", "--date", "tomorrow"} << 2 << "--date";
+}
+
+void TestCtlTicketing::refusalsAndUsage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    CtlRun run = ctl(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    auto n = m_t->db().first("select count(*) from tblTicket");
+    QCOMPARE((*n)->number(0), qint64(0));
+}
+
+PARLOWEN_TEST_MAIN(TestCtlTicketing)
+#include "tst_ctlticketing.moc"
