@@ -1,49 +1,52 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
-#include "core/ui/frmsql.h"
 #include "core/ui/qtprompt.h"
+#include "shell/ui/shell.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 
 using namespace parlowen;
 
 int main(int argc, char* argv[]) {
     // The program folder must be known before the application object exists, for the font configuration.
     QString homeOption;
-    QString settingsOption;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--home") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--home") == 0 && i + 1 < argc)
             homeOption = QString::fromLocal8Bit(argv[i + 1]);
-        if (qstrcmp(argv[i], "--settings") == 0)
-            settingsOption = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrncmp(argv[i], "--home=", 7) == 0)
+            homeOption = QString::fromLocal8Bit(argv[i] + 7);
     }
     const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    const QString home = Station::programFolder(homeOption, exeDir);
-    useShippedFontConfig(home);
+    useShippedFontConfig(Station::programFolder(homeOption, exeDir));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlowen"));
     QApplication::setApplicationVersion(QStringLiteral(PARLOWEN_VERSION));
 
-    Station station(home, settingsOption);
-    station.setPrompt(std::make_unique<QtPrompt>());
-    station.readPathFile();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Parlowen visitor queue: kiosk, counters, display and back office"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption homeOpt(QStringLiteral("home"),
+                                     QStringLiteral("Program folder (path.txt and assets); default $PARLOWEN_HOME, "
+                                                    "else the folder of the program."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption settingsOpt(QStringLiteral("settings"),
+                                         QStringLiteral("Folder of this station's settings store; default "
+                                                        "$PARLOWEN_SETTINGS, else $XDG_CONFIG_HOME/parlowen."),
+                                         QStringLiteral("DIR"));
+    parser.addOption(homeOpt);
+    parser.addOption(settingsOpt);
+    parser.process(app);
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Parlowen"));
-    station.setConnectionFailedHandler([&]() {
-        auto* dialog = new frmSql(station, &window);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-    });
-    station.openConnection();
-    window.setCentralWidget(new QLabel(QStringLiteral("Parlowen"), &window));
-    window.resize(800, 600);
-    window.show();
+    Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
+                    parser.value(settingsOpt));
+    station.setPrompt(std::make_unique<QtPrompt>());
+
+    Shell shell(station);
+    shell.start();
     return QApplication::exec();
 }
