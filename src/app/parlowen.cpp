@@ -1,6 +1,8 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/screenwiring.h"
 #include "shell/ui/shell.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
     station.setPrompt(std::make_unique<QtPrompt>());
 
     Shell shell(station);
+    shell.setMainSetup([&station](frmMain& main) { wireScreens(main, station); });
     shell.start();
     return QApplication::exec();
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace parlowen {
+
+class Station;
+class frmMain;
+
+// Makes the main window's items live for every screen the program has: the kiosk, the catalogue screens
+// and the station settings.
+void wireScreens(frmMain& main, Station& station);
+
+} // namespace parlowen

@@ -1,0 +1,85 @@
+#include "common/testsupport.h"
+
+#include "admin/ui/frmdeptlst.h"
+#include "core/ui/screens.h"
+#include "shell/ui/frmmain.h"
+#include "shell/ui/screenwiring.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+using namespace parlowen;
+using namespace parlowen::test;
+
+// The program's main window with every built screen wired in: each item opens its screen once.
+class TestScreenWiring : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_station = std::make_unique<TestStation>(); }
+    void cleanup() {
+        // Windows owned by another window go with it.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        m_station.reset();
+    }
+
+    void itemsOpenTheirScreenOnce_data();
+    void itemsOpenTheirScreenOnce();
+    void listOpenedByItsEditorIsReused();
+
+private:
+    static int windowsTitled(const QString& title);
+    std::unique_ptr<TestStation> m_station;
+};
+
+int TestScreenWiring::windowsTitled(const QString& title) {
+    int n = 0;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        n += w->isVisible() && w->windowTitle() == title;
+    return n;
+}
+
+void TestScreenWiring::itemsOpenTheirScreenOnce_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Department List") << "deptLst" << "Deparment Lst";
+    QTest::newRow("Service List") << "Servlst" << "Service List";
+    QTest::newRow("Manage Counter") << "Counter" << "Counter List";
+    QTest::newRow("Company Details") << "compdet" << "Company Details";
+    QTest::newRow("Print Ticket") << "printTicket" << "Print Ticket";
+}
+
+void TestScreenWiring::itemsOpenTheirScreenOnce() {
+    QFETCH(QString, item);
+    QFETCH(QString, title);
+    auto* main = new frmMain(m_station->station());
+    QAction* action = main->action(item);
+    QVERIFY(action);
+    QVERIFY(!action->isEnabled());
+    wireScreens(*main, m_station->station());
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QTRY_COMPARE(windowsTitled(title), 1);
+    action->trigger();
+    QCOMPARE(windowsTitled(title), 1);
+}
+
+void TestScreenWiring::listOpenedByItsEditorIsReused() {
+    auto* main = new frmMain(m_station->station());
+    wireScreens(*main, m_station->station());
+    frmDeptLst* list = openScreen<frmDeptLst>(m_station->station(), nullptr);
+    QVERIFY(list);
+    main->action("deptLst")->trigger();
+    QCOMPARE(windowsTitled("Deparment Lst"), 1);
+    QCOMPARE(findScreen<frmDeptLst>(), list);
+}
+
+PARLOWEN_GUI_TEST_MAIN(TestScreenWiring)
+#include "tst_screenwiring.moc"
