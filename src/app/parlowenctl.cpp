@@ -1,4 +1,5 @@
 #include "core/cli.h"
+#include "display/ui/announcecommands.h"
 
 #include <QGuiApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char* argv[]) {
     // Each subsystem contributes its commands; the order is the order of --help.
     QList<parlowen::CliCommand> commands;
     commands += parlowen::coreCommands();
+    commands += parlowen::announceCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }
