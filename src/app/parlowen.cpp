@@ -1,6 +1,7 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
+#include "display/ui/wavsound.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/screenwiring.h"
 #include "shell/ui/shell.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
     Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
                     parser.value(settingsOpt));
     station.setPrompt(std::make_unique<QtPrompt>());
+    station.setSound(std::make_unique<WavSound>());
 
     Shell shell(station);
     shell.setMainSetup([&station](frmMain& main) { wireScreens(main, station); });

@@ -1,5 +1,6 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
+#include "display/ui/announcecommands.h"
 #include "ticketing/ui/ticketingcommands.h"
 
 #include <QDir>
@@ -27,5 +28,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::coreCommands();
     commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
+    commands += parlowen::announceCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

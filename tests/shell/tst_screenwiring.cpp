@@ -32,6 +32,7 @@ private slots:
     void itemsOpenTheirScreenOnce_data();
     void itemsOpenTheirScreenOnce();
     void listOpenedByItsEditorIsReused();
+    void settingsSavedAfterAdministratorLogin();
 
 private:
     static int windowsTitled(const QString& title);
@@ -54,6 +55,7 @@ void TestScreenWiring::itemsOpenTheirScreenOnce_data() {
     QTest::newRow("Manage Counter") << "Counter" << "Counter List";
     QTest::newRow("Company Details") << "compdet" << "Company Details";
     QTest::newRow("Print Ticket") << "printTicket" << "Print Ticket";
+    QTest::newRow("Settings") << "settings" << "Settings";
 }
 
 void TestScreenWiring::itemsOpenTheirScreenOnce() {
@@ -79,6 +81,19 @@ void TestScreenWiring::listOpenedByItsEditorIsReused() {
     main->action("deptLst")->trigger();
     QCOMPARE(windowsTitled("Deparment Lst"), 1);
     QCOMPARE(findScreen<frmDeptLst>(), list);
+}
+
+void TestScreenWiring::settingsSavedAfterAdministratorLogin() {
+    Station& station = m_station->station();
+    station.settings().save(keys::PrintCopies, "3");
+    station.settings().save(keys::ScrollSpeed, "45");
+    auto* main = new frmMain(station);
+    wireScreens(*main, station);
+    main->saveStationSettings();
+    QCOMPARE(station.values().printCopies, 3);
+    QCOMPARE(station.values().scrollSpeed, 45);
+    // The save closes the screen it opened.
+    QTRY_COMPARE(windowsTitled("Settings"), 0);
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestScreenWiring)

@@ -6,7 +6,7 @@ class Station;
 class frmMain;
 
 // Makes the main window's items live for every screen the program has: the kiosk, the catalogue screens
-// and the station settings.
+// and the station settings (also saved at once after an administrator log-in).
 void wireScreens(frmMain& main, Station& station);
 
 } // namespace parlowen
