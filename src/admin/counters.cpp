@@ -33,14 +33,7 @@ Result<QStringList> Counters::serviceNames() const {
     const Database* db = m_station.db();
     if (!db)
         return Result<QStringList>::failure(notConnected());
-    const auto rows =
-        db->select(QStringLiteral("select servName from tblService where active = ? order by servAuto"), {1});
-    if (!rows)
-        return Result<QStringList>::failure(rows.error());
-    QStringList names;
-    for (const Row& row : *rows)
-        names << row.text(0);
-    return names;
+    return db->texts(QStringLiteral("select servName from tblService where active = ? order by servAuto"), {1});
 }
 
 Result<std::optional<Counter>> Counters::load(qint64 key) const {

@@ -61,14 +61,7 @@ Result<QStringList> Services::departmentNames() const {
     const Database* db = m_station.db();
     if (!db)
         return Result<QStringList>::failure(notConnected());
-    const auto rows =
-        db->select(QStringLiteral("select deptName from tblDept where active = ? order by deptAuto"), {1});
-    if (!rows)
-        return Result<QStringList>::failure(rows.error());
-    QStringList names;
-    for (const Row& row : *rows)
-        names << row.text(0);
-    return names;
+    return db->texts(QStringLiteral("select deptName from tblDept where active = ? order by deptAuto"), {1});
 }
 
 Result<std::optional<Service>> Services::load(qint64 key) const {

@@ -223,6 +223,17 @@ Result<std::optional<Row>> Database::first(const QString& sql, const QVariantLis
     return std::optional<Row>(rows->constFirst());
 }
 
+Result<QStringList> Database::texts(const QString& sql, const QVariantList& params, int column) const {
+    auto rows = select(sql, params);
+    if (!rows)
+        return Result<QStringList>::failure(rows.error());
+    QStringList values;
+    values.reserve(rows->size());
+    for (const Row& row : std::as_const(*rows))
+        values << row.text(column);
+    return values;
+}
+
 Result<int> Database::exec(const QString& sql, const QVariantList& params) const {
     return run(sql, params, [](QSqlQuery& query) -> Result<int> { return query.numRowsAffected(); });
 }

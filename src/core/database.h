@@ -73,6 +73,8 @@ public:
     Result<Rows> select(const QString& sql, const QVariantList& params = {}) const;
     // The first row of a select, or an empty optional when there is none.
     Result<std::optional<Row>> first(const QString& sql, const QVariantList& params = {}) const;
+    // One column of every row as text, in the order returned (the names of a drop-down list).
+    Result<QStringList> texts(const QString& sql, const QVariantList& params = {}, int column = 0) const;
     // Any statement; returns the number of rows it changed.
     Result<int> exec(const QString& sql, const QVariantList& params = {}) const;
     // Inserts one row and returns the key the database assigned to keyColumn.

@@ -25,13 +25,7 @@ Result<QStringList> Login::activeCounters() const {
     const Database* db = m_station.db();
     if (!db)
         return Result<QStringList>::failure(QStringLiteral("No database connection"));
-    auto rows = db->select(QStringLiteral("select contName from tblcounter where active='1' order by cntAuto"));
-    if (!rows)
-        return Result<QStringList>::failure(rows.error());
-    QStringList names;
-    for (const Row& r : *rows)
-        names << r.text(0);
-    return names;
+    return db->texts(QStringLiteral("select contName from tblcounter where active='1' order by cntAuto"));
 }
 
 Result<bool> Login::signInAdmin(const QString& user, const QString& typedPassword) {

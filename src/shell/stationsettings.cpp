@@ -14,13 +14,7 @@ QString flag(bool on) {
 Result<QStringList> firstColumn(const Database* db, const QString& sql, const QVariantList& params, int column) {
     if (!db)
         return Result<QStringList>::failure(QStringLiteral("No database connection"));
-    auto rows = db->select(sql, params);
-    if (!rows)
-        return Result<QStringList>::failure(rows.error());
-    QStringList names;
-    for (const Row& row : *rows)
-        names << row.text(column);
-    return names;
+    return db->texts(sql, params, column);
 }
 
 // The screen reads some keys with a value of its own for "not stored".
