@@ -30,21 +30,4 @@ void loadRunValues(Station& station) {
     v.scrollSpeed = station.settings().number(keys::ScrollSpeed);
 }
 
-void applyStoredSettings(Station& station) {
-    Settings& s = station.settings();
-    const QString theme = s.get(keys::ThemeOnSettingsOpen);
-    if (theme.isEmpty()) {
-        station.prompt().message(QStringLiteral("Cannot Save Please select a Theme"));
-        return;
-    }
-    StationValues& v = station.values();
-    v.printCopies = s.number(keys::PrintCopies);
-    if (const Database* db = station.db()) {
-        auto key = getThemeId(*db, theme);
-        if (key)
-            v.currentThemeId = *key;
-    }
-    v.scrollSpeed = s.number(keys::ScrollSpeed);
-}
-
 } // namespace parlowen::stationstart

@@ -17,10 +17,5 @@ bool startAnnouncer(const QString& programFolder);
 // the theme key at 0.
 void loadRunValues(Station& station);
 
-// What saving the station settings applies to the run when nothing is edited: the copy count, the theme key
-// and the scroll speed, from the store with the values the settings screen shows when nothing is stored.
-// An empty stored theme is refused with the settings screen's message, as its Save does.
-void applyStoredSettings(Station& station);
-
 } // namespace stationstart
 } // namespace parlowen

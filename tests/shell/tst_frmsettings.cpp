@@ -1,8 +1,10 @@
 #include "common/testsupport.h"
 #include "core/settings.h"
 #include "core/sound.h"
+#include "shell/ui/frmmain.h"
 #include "shell/ui/frmsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -503,14 +505,18 @@ void TestFrmSettings::listsStayEmptyWithoutDatabase() {
 }
 
 void TestFrmSettings::oneScreenPerRun() {
-    QPointer<frmSettings> first = frmSettings::open(m_t->station());
-    QVERIFY(first);
+    // The main window's "Settings" item opens one screen at a time.
+    frmMain main(m_t->station());
+    QPointer<QWidget> first = main.openScreen("frmSettings");
+    QVERIFY(qobject_cast<frmSettings*>(first.data()));
     QVERIFY(first->isVisible());
-    QCOMPARE(frmSettings::open(m_t->station()), first.data());
+    QCOMPARE(first->parent(), &main); // owned by the main window
+    main.action("settings")->trigger();
+    QCOMPARE(main.openedScreen("frmSettings"), first.data());
     // Saved (as after a log-in) it closes and goes; the next opening makes a fresh screen.
-    QVERIFY(first->saveData());
+    QVERIFY(qobject_cast<frmSettings*>(first.data())->saveData());
     QTRY_VERIFY(!first);
-    QPointer<frmSettings> second = frmSettings::open(m_t->station());
+    QPointer<QWidget> second = main.openScreen("frmSettings");
     QVERIFY(second);
     second->close();
     QTRY_VERIFY(!second);

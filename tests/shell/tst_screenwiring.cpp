@@ -55,7 +55,6 @@ void TestScreenWiring::itemsOpenTheirScreenOnce_data() {
     QTest::newRow("Manage Counter") << "Counter" << "Counter List";
     QTest::newRow("Company Details") << "compdet" << "Company Details";
     QTest::newRow("Print Ticket") << "printTicket" << "Print Ticket";
-    QTest::newRow("Settings") << "settings" << "Settings";
 }
 
 void TestScreenWiring::itemsOpenTheirScreenOnce() {
@@ -85,15 +84,30 @@ void TestScreenWiring::listOpenedByItsEditorIsReused() {
 
 void TestScreenWiring::settingsSavedAfterAdministratorLogin() {
     Station& station = m_station->station();
+    const qint64 blue = *m_station->db().insert("tbltheme", "themeauto", {{"themename", "Blue"}});
     station.settings().save(keys::PrintCopies, "3");
     station.settings().save(keys::ScrollSpeed, "45");
+    station.settings().save(keys::ThemeOnSettingsSave, "blue");
     auto* main = new frmMain(station);
     wireScreens(*main, station);
     main->saveStationSettings();
     QCOMPARE(station.values().printCopies, 3);
     QCOMPARE(station.values().scrollSpeed, 45);
+    QCOMPARE(qint64(station.values().currentThemeId), blue);
     // The save closes the screen it opened.
     QTRY_COMPARE(windowsTitled("Settings"), 0);
+    QTRY_VERIFY(!main->openedScreen("frmSettings"));
+    // Settings never stored are written with the values the screen shows.
+    QCOMPARE(station.settings().get(keys::PrinterRow), QString("500"));
+    QCOMPARE(station.settings().get(keys::ThemeScreen), QString("Single"));
+
+    // Without a theme the screen refuses, stays open, and the copy count of the run is not touched.
+    station.settings().save(keys::ThemeOnSettingsSave, "");
+    station.settings().save(keys::PrintCopies, "5");
+    main->saveStationSettings();
+    QCOMPARE(m_station->prompt().last(), QString("Cannot Save Please select a Theme"));
+    QCOMPARE(station.values().printCopies, 3);
+    QCOMPARE(windowsTitled("Settings"), 1);
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestScreenWiring)

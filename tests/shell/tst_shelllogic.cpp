@@ -32,7 +32,6 @@ private slots:
     void lastAccountIsNeverRemoved();
     void passwordChange_data();
     void passwordChange();
-    void storedSettingsApplied();
     void runValuesAtStart();
     void announcerStartedWithoutWaiting();
 
@@ -293,37 +292,6 @@ void TestShellLogic::passwordChange() {
     }
     // Nobody else's password moves.
     QCOMPARE(stored("select password from tbluser where userAuto = ?", other), QString("old"));
-}
-
-void TestShellLogic::storedSettingsApplied() {
-    const qint64 black = *db().insert("tbltheme", "themeauto", {{"themename", "Black H"}});
-    const qint64 blue = *db().insert("tbltheme", "themeauto", {{"themename", "Blue"}});
-    Settings& s = station().settings();
-    StationValues& v = station().values();
-
-    // Nothing stored: the values the settings screen shows.
-    v.printCopies = 7;
-    v.scrollSpeed = 1;
-    stationstart::applyStoredSettings(station());
-    QCOMPARE(v.printCopies, 1);
-    QCOMPARE(qint64(v.currentThemeId), black);
-    QCOMPARE(v.scrollSpeed, 30);
-
-    s.save(keys::PrintCopies, "3");
-    s.save(keys::ThemeOnSettingsOpen, "blue");
-    s.save(keys::ScrollSpeed, "fast");
-    stationstart::applyStoredSettings(station());
-    QCOMPARE(v.printCopies, 3);
-    QCOMPARE(qint64(v.currentThemeId), blue);
-    QCOMPARE(v.scrollSpeed, 30);
-    QVERIFY(m_ts->prompt().shown.isEmpty());
-
-    // An empty theme is refused as the settings screen refuses it.
-    s.save(keys::ThemeOnSettingsOpen, "");
-    s.save(keys::PrintCopies, "5");
-    stationstart::applyStoredSettings(station());
-    QCOMPARE(m_ts->prompt().last(), QString("Cannot Save Please select a Theme"));
-    QCOMPARE(v.printCopies, 3);
 }
 
 void TestShellLogic::runValuesAtStart() {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace parlowen;
@@ -60,12 +61,15 @@ private slots:
     void rememberedAccountRestored_data();
     void rememberedAccountRestored();
     void memorizeUntickedClearsNameAndPassword();
+    void rememberedCounterNoLongerActive();
     void autoLogin_data();
     void autoLogin();
     void wrongPasswords_data();
     void wrongPasswords();
     void plainPasswordUpgradedAtLogin();
     void databaseErrorOpensSqlSettings();
+    void loginAfterConnectionPutRight_data();
+    void loginAfterConnectionPutRight();
     void counterPasswordChange();
 
     void menuTree_data();
@@ -327,6 +331,24 @@ void TestShellScreens::memorizeUntickedClearsNameAndPassword() {
     QCOMPARE(settings().get(keys::LoginPassword), QString());
 }
 
+void TestShellScreens::rememberedCounterNoLongerActive() {
+    // The operator of Counter 1 also works the closed desk with the same name and password.
+    QVERIFY(db().exec("update tblCounter set username = 'room1' where contName = 'Closed Desk'").ok());
+    settings().save(keys::DisplayAuto, "1");
+    settings().save(keys::LoginRemember, "1");
+    settings().save(keys::LoginType, "optCounter");
+    settings().save(keys::LoginName, "room1");
+    settings().save(keys::LoginPassword, "1234");
+    settings().save(keys::LoginCounter, "Closed Desk");
+    frmLogin* login = startToLogin();
+    // The automatic log-in does not fall back to another counter of the list.
+    QCOMPARE(child<QComboBox>(login, "cmbCounter")->currentText(), QString());
+    QCOMPARE(prompt().texts(), QStringList({"Please enter a valid Username and Password"}));
+    QVERIFY(!m_shell->counterScreen());
+    QVERIFY(login->isVisible());
+    QCOMPARE(station().values().counterId, qint16(0));
+}
+
 void TestShellScreens::autoLogin_data() {
     QTest::addColumn<bool>("remembered");
     QTest::newRow("remembered administrator") << true;
@@ -427,6 +449,52 @@ void TestShellScreens::databaseErrorOpensSqlSettings() {
     QVERIFY(!m_shell->mainWindow());
 }
 
+void TestShellScreens::loginAfterConnectionPutRight_data() {
+    QTest::addColumn<bool>("counter");
+    QTest::newRow("administrator") << false;
+    QTest::newRow("counter") << true;
+}
+
+void TestShellScreens::loginAfterConnectionPutRight() {
+    QFETCH(bool, counter);
+    // A station started without path.txt has no connection when the log-in opens.
+    QFile::remove(m_ts->home() + "/path.txt");
+    QTemporaryDir settingsDir;
+    Station fresh(m_ts->home(), settingsDir.path());
+    fresh.setPrompt(std::make_unique<RecordingPrompt>());
+    Shell shell(fresh);
+    shell.setSplashDelay(0);
+    shell.start();
+    QTRY_VERIFY(shell.login() && shell.login()->isVisible());
+    QVERIFY(!fresh.db());
+    QVERIFY(shell.sqlSettings() && shell.sqlSettings()->isVisible());
+    frmLogin* login = shell.login();
+    if (counter) {
+        child<QRadioButton>(login, "optCounter")->click();
+        QCOMPARE(child<QComboBox>(login, "cmbCounter")->count(), 0);
+    }
+
+    // The connection is put right in "SQL Settings" and saved; then "Login".
+    fresh.connection() = station().connection();
+    child<QLineEdit>(login, "txtUser")->setText(counter ? "room1" : "admin");
+    child<QLineEdit>(login, "txtPass")->setText(counter ? "1234" : "admin");
+    child<QPushButton>(login, "Command1")->click();
+    QVERIFY(fresh.db());
+    if (!counter) {
+        QVERIFY(shell.mainWindow() && shell.mainWindow()->isVisible());
+        return;
+    }
+    // The counter list is filled now; no counter is taken for the operator.
+    auto* list = child<QComboBox>(login, "cmbCounter");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentIndex(), -1);
+    QVERIFY(!shell.counterScreen());
+    list->setCurrentIndex(0);
+    child<QPushButton>(login, "Command1")->click();
+    QVERIFY(shell.counterScreen());
+    QCOMPARE(qint64(fresh.values().counterId), m_counter1);
+}
+
 void TestShellScreens::counterPasswordChange() {
     startToLogin();
     signIn(true, "room1", "1234", false, "Counter 1");
@@ -492,14 +560,19 @@ void TestShellScreens::menuTree() {
     QCOMPARE(m->title(), menuCaption);
     QStringList names;
     QStringList texts;
+    // The caption as it shows: "&&" stands for one "&", a single "&" marks the underlined key.
+    const auto shown = [](QString text) {
+        return text.replace("&&", QChar(0xE000)).remove('&').replace(QChar(0xE000), "&");
+    };
     for (QAction* a : m->actions()) {
         names << a->objectName();
-        texts << a->text();
+        texts << shown(a->text());
     }
     QCOMPARE(names, items);
     QCOMPARE(texts, captions);
-    // Built here: the connection dialog, users, the password change, the about box, the exit and the news switch.
-    const QStringList live = {"connect", "userLst", "chPass", "abtQ", "Exit", "startNews"};
+    // Built here: the connection dialog, the station settings, users, the password change, the about box, the
+    // exit and the news switch.
+    const QStringList live = {"connect", "settings", "userLst", "chPass", "abtQ", "Exit", "startNews"};
     for (QAction* a : m->actions())
         QVERIFY2(a->isEnabled() == live.contains(a->objectName()), qPrintable(a->objectName()));
     QCOMPARE(main->action("display")->shortcut(), QKeySequence("Ctrl+D"));
@@ -557,8 +630,9 @@ void TestShellScreens::registeredScreensOpenOnce() {
     main->action("deptLst")->trigger();
     QCOMPARE(built, 2);
 
-    // Built-in screens: the user list, the password change, the connection dialog and the about box.
+    // Built-in screens: the user list, the password change, the settings, the connection dialog and the about box.
     const QList<QPair<const char*, const char*>> builtIn = {{"userLst", "User List"},
+                                                            {"settings", "Settings"},
                                                             {"chPass", "Change Admin Password"},
                                                             {"connect", "SQL Settings"},
                                                             {"abtQ", "About Parlowen"}};
@@ -658,6 +732,12 @@ void TestShellScreens::userList() {
 
     add->click();
     QCOMPARE(prompt().last(), QString("Enter all Details                "));
+    // Blanks are no name either: such an account would sign on with an empty user name.
+    name->setText("   ");
+    prompt().clear();
+    add->click();
+    QCOMPARE(prompt().texts(), QStringList({"Enter all Details                "}));
+    QCOMPARE(list->count(), 1);
     name->setText("clerk");
     pass->setText("pw");
     type->setCurrentIndex(1);
@@ -685,6 +765,16 @@ void TestShellScreens::userList() {
     remove->click();
     QCOMPARE(list->count(), 2);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    remove->click();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QString("CLERK"));
+    // A name chosen with the arrow keys is the one removed.
+    name->setText("porter");
+    add->click();
+    QCOMPARE(list->count(), 2);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedItems().value(0)->text(), QString("PORTER"));
     remove->click();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QString("CLERK"));

@@ -103,9 +103,9 @@ void frmLogin::load() {
     } else if (account.remember) {
         m_user->setText(account.name);
         m_password->setText(account.password);
-        const int index = m_counter->findText(account.counter, Qt::MatchFixedString);
-        if (index >= 0)
-            m_counter->setCurrentIndex(index);
+        // A remembered counter that is no longer active leaves the list empty rather than offering another
+        // counter, so a log-in never lands on a counter the operator did not choose.
+        m_counter->setCurrentIndex(m_counter->findText(account.counter, Qt::MatchFixedString));
     }
 }
 
@@ -133,6 +133,13 @@ void frmLogin::showCounterList(bool visible) {
 }
 
 void frmLogin::Command1_Click() {
+    // A station that could not reach the database when the screen opened connects here, once "SQL Settings"
+    // holds the right values. A counter list that could not be filled then is filled now, with no counter
+    // chosen, so the operator picks one.
+    if (!m_station.db() && m_station.openConnection(true) && m_optCounter->isChecked() && m_counter->count() == 0) {
+        addCounter();
+        m_counter->setCurrentIndex(-1);
+    }
     const QString user = m_user->text();
     const QString typed = m_password->text();
     if (m_optAdmin->isChecked()) {

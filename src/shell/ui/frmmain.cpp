@@ -5,6 +5,7 @@
 #include "shell/stationstart.h"
 #include "shell/ui/frmabout.h"
 #include "shell/ui/frmadminpass.h"
+#include "shell/ui/frmsettings.h"
 #include "shell/ui/frmuserlst.h"
 
 #include <QAction>
@@ -76,7 +77,10 @@ bool ownedByMain(const QString& screenName) {
 frmMain::frmMain(Station& station, QWidget* parent)
     : QMainWindow(parent)
     , m_station(station)
-    , m_settingsSaver([this]() { stationstart::applyStoredSettings(m_station); }) {
+    , m_settingsSaver([this]() {
+        if (auto* settings = qobject_cast<frmSettings*>(openScreen(QStringLiteral("frmSettings"))))
+            settings->saveData();
+    }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Parlowen"));
 
@@ -97,6 +101,7 @@ frmMain::frmMain(Station& station, QWidget* parent)
     registerScreen(QStringLiteral("frmAdminPass"), [this](QWidget*) { return new frmAdminPass(m_station); });
     registerScreen(QStringLiteral("frmSql"), [this](QWidget* owner) { return new frmSql(m_station, owner); });
     registerScreen(QStringLiteral("frmAbout"), [this](QWidget* owner) { return new frmAbout(m_station, owner); });
+    registerScreen(QStringLiteral("frmSettings"), [this](QWidget* owner) { return new frmSettings(m_station, owner); });
 }
 
 frmMain::~frmMain() {
@@ -147,7 +152,7 @@ void frmMain::buildMenus() {
           {"settings", "Settings"},
           {"display", "Start Display"},
           {"startNews", "Start/Stop News"},
-          {"bkup", "Backup & Restore"},
+          {"bkup", "Backup && Restore"}, // "&&" shows one "&" instead of underlining the "R"
           {"connect", "Connection"}}},
         {"usermanage", "User Manage", {{"userLst", "User List"}, {"chPass", "Change Password"}}},
         {"clearData", "Clear Data", {{"clrTickData", "Clear Ticket Data"}, {"ClrCall", "Clear Call Data"}}},

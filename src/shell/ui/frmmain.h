@@ -53,8 +53,9 @@ public:
     bool displayRunning() const;
     void setDisplayRunning(bool running);
 
-    // What the settings screen's Save applies after an administrator log-in. The default applies the stored
-    // copy count, theme key and scroll speed; the settings screen replaces it by opening itself and saving.
+    // What happens after an administrator log-in: by default the station settings screen opens and performs
+    // its Save at once, which applies the copy count, theme key and scroll speed to the run and closes it
+    // (it stays open when its own check stops the save).
     void setSettingsSaver(std::function<void()> saver) { m_settingsSaver = std::move(saver); }
     void saveStationSettings();
 

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
-#include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -168,20 +167,6 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     reload();
-}
-
-frmSettings* frmSettings::open(Station& station, QWidget* parent) {
-    static QPointer<frmSettings> current;
-    if (current) {
-        current->show();
-        current->raise();
-        current->activateWindow();
-        return current;
-    }
-    current = new frmSettings(station, parent);
-    current->setAttribute(Qt::WA_DeleteOnClose);
-    current->show();
-    return current;
 }
 
 void frmSettings::reload() {

@@ -32,9 +32,6 @@ public:
 
     explicit frmSettings(Station& station, QWidget* parent = nullptr, Devices devices = platformDevices());
 
-    // Opens the screen (modeless, deleted when closed), or brings forward the one already open.
-    static frmSettings* open(Station& station, QWidget* parent = nullptr);
-
     // Fills the lists and shows the stored values, as opening does.
     void reload();
     // "Save": stores every field, updates the run's copy count, theme and scroll speed, and closes the screen.

@@ -40,8 +40,11 @@ frmUserLst::frmUserLst(Station& station, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &frmUserLst::addUser);
     connect(remove, &QPushButton::clicked, this, &frmUserLst::deleteUser);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { m_selectedKey = item->data(Qt::UserRole).toLongLong(); });
+    // The name chosen for "&Delete": picked with the mouse or with the arrow keys.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this]() {
+        const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+        m_selectedKey = chosen.isEmpty() ? 0 : chosen.first()->data(Qt::UserRole).toLongLong();
+    });
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("User Name"), m_name);
@@ -62,6 +65,9 @@ frmUserLst::frmUserLst(Station& station, QWidget* parent)
     layout->addLayout(left, 1);
     layout->addLayout(listBox, 1);
 
+    for (QPushButton* b : {add, remove, close})
+        b->setMinimumHeight(34);
+    resize(640, 360);
     move(0, 0);
     m_type->setCurrentIndex(0);
     m_station.openConnection();
@@ -95,7 +101,8 @@ void frmUserLst::clear() {
 }
 
 void frmUserLst::addUser() {
-    if (m_type->currentText().isEmpty() || m_name->text().isEmpty()) {
+    // A name of blanks only is no name: it would match an empty user name at the log-in.
+    if (m_type->currentText().isEmpty() || m_name->text().trimmed().isEmpty()) {
         m_station.prompt().message(QStringLiteral("Enter all Details                "));
         return;
     }

@@ -43,6 +43,7 @@ PasswordScreen::PasswordScreen(Station& station, const QString& objectName, cons
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(380);
 }
 
 void PasswordScreen::change() {

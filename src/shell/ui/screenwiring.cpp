@@ -6,7 +6,6 @@
 #include "admin/ui/frmservlst.h"
 #include "core/ui/screens.h"
 #include "shell/ui/frmmain.h"
-#include "shell/ui/frmsettings.h"
 #include "ticketing/ui/frmticket.h"
 
 namespace parlowen {
@@ -33,15 +32,6 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
-    main.registerScreen(QStringLiteral("frmSettings"),
-                        [&station](QWidget* owner) -> QWidget* { return frmSettings::open(station, owner); });
-    // After an administrator log-in the settings screen opens and saves at once, applying the station's
-    // settings; it stays open only when its own check stops the save.
-    frmMain* window = &main;
-    main.setSettingsSaver([window]() {
-        if (auto* settings = qobject_cast<frmSettings*>(window->openScreen(QStringLiteral("frmSettings"))))
-            settings->saveData();
-    });
 }
 
 } // namespace parlowen
