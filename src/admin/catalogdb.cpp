@@ -1,33 +1,80 @@
 #include "admin/catalogdb.h"
 
 #include "core/lookups.h"
+#include "core/station.h"
 
 namespace parlowen {
 
-QString notConnected() {
+CatalogTable::CatalogTable(Station& station, QString table, QString keyColumn, QList<Reference> referring)
+    : m_station(station)
+    , m_table(std::move(table))
+    , m_keyColumn(std::move(keyColumn))
+    , m_referring(std::move(referring)) {}
+
+const Database* CatalogTable::db() const {
+    return m_station.db();
+}
+
+QString CatalogTable::notConnected() {
     return QStringLiteral("The database connection is not open");
 }
 
-SaveOutcome writeRow(const Database& db, const QString& table, const QString& keyColumn, qint64 key,
-                     const Fields& fields) {
+Status CatalogTable::addRows(Grid& grid, const QString& sql) const {
+    const Database* database = db();
+    if (!database)
+        return Status::failure(notConnected());
+    const auto rows = database->select(sql);
+    if (!rows)
+        return Status::failure(rows.error());
+    for (const Row& row : *rows) {
+        QStringList cells;
+        for (int c = 1; c < row.count(); ++c)
+            cells << row.text(c);
+        cells << QString();
+        grid.addListRow(row.number(0), cells);
+    }
+    return {};
+}
+
+Result<QStringList> CatalogTable::texts(const QString& sql, const QVariantList& params) const {
+    const Database* database = db();
+    if (!database)
+        return Result<QStringList>::failure(notConnected());
+    return database->texts(sql, params);
+}
+
+Result<std::optional<Row>> CatalogTable::row(qint64 key) const {
+    const Database* database = db();
+    if (!database)
+        return Result<std::optional<Row>>::failure(notConnected());
+    // Table and key column are the program's own names, never typed text.
+    return database->first(QStringLiteral("select * from %1 where %2 = ?").arg(m_table, m_keyColumn), {key});
+}
+
+SaveOutcome CatalogTable::write(qint64 key, const Fields& fields) const {
+    const Database* database = db();
+    if (!database)
+        return SaveOutcome::failed(notConnected());
     if (key == 0) {
-        const auto inserted = db.insert(table, keyColumn, fields);
+        const auto inserted = database->insert(m_table, m_keyColumn, fields);
         return inserted ? SaveOutcome::saved(*inserted) : SaveOutcome::failed(inserted.error());
     }
-    const auto updated = db.update(table, keyColumn, key, fields);
+    const auto updated = database->update(m_table, m_keyColumn, key, fields);
     return updated ? SaveOutcome::saved(key) : SaveOutcome::failed(updated.error());
 }
 
-Result<Removal> removeUnlessReferenced(const Database& db, const QString& table, const QString& keyColumn, qint64 key,
-                                       const QList<Reference>& referring) {
-    for (const Reference& reference : referring) {
-        const auto referenced = isReferenced(db, reference.table, reference.column, static_cast<qint32>(key));
+Result<Removal> CatalogTable::remove(qint64 key) const {
+    const Database* database = db();
+    if (!database)
+        return Result<Removal>::failure(notConnected());
+    for (const Reference& reference : m_referring) {
+        const auto referenced = isReferenced(*database, reference.table, reference.column, static_cast<qint32>(key));
         if (!referenced)
             return Result<Removal>::failure(referenced.error());
         if (*referenced)
             return Removal::Referenced;
     }
-    const auto removed = db.remove(table, keyColumn, key);
+    const auto removed = database->remove(m_table, m_keyColumn, key);
     if (!removed)
         return Result<Removal>::failure(removed.error());
     return Removal::Removed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/catalogdb.h"
 #include "core/result.h"
 #include "core/saveoutcome.h"
 
@@ -23,7 +24,7 @@ class Company final {
 
 public:
     explicit Company(Station& station)
-        : m_station(station) {}
+        : m_table(station, QStringLiteral("tblcomp"), QStringLiteral("compAuto")) {}
 
     static constexpr qint64 Key = 1;
 
@@ -32,7 +33,7 @@ public:
     SaveOutcome save(const CompanyDetails& details) const;
 
 private:
-    Station& m_station;
+    CatalogTable m_table;
 };
 
 } // namespace parlowen

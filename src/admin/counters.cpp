@@ -1,9 +1,7 @@
 #include "admin/counters.h"
 
-#include "admin/catalogdb.h"
 #include "core/lookups.h"
 #include "core/password.h"
-#include "core/station.h"
 
 namespace parlowen {
 
@@ -14,59 +12,42 @@ Grid Counters::layout() {
 }
 
 Status Counters::addRows(Grid& grid) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Status::failure(notConnected());
-    // Names order as the servers the system was first written for do: without regard to case.
-    const auto rows = db->select(QStringLiteral(
-        "SELECT tblCounter.cntAuto, tblService.ServName, tblDept.deptName, tblCounter.contName, tblCounter.active "
-        "FROM (tblCounter INNER JOIN tblService ON tblCounter.servAuto = tblService.servAuto) INNER JOIN tblDept "
-        "ON tblService.deptAuto = tblDept.deptAuto order by lower(tblCounter.contName) asc, tblCounter.cntAuto"));
-    if (!rows)
-        return Status::failure(rows.error());
-    for (const Row& row : *rows)
-        grid.addListRow(row.number(0), {row.text(2), row.text(1), row.text(3), row.text(4), QString()});
-    return {};
+    // Department before service, as the list shows them. Names order as the servers the system was first
+    // written for do: without regard to case.
+    return m_table.addRows(
+        grid, QStringLiteral("SELECT tblCounter.cntAuto, tblDept.deptName, tblService.ServName, tblCounter.contName, "
+                             "tblCounter.active FROM (tblCounter INNER JOIN tblService ON tblCounter.servAuto = "
+                             "tblService.servAuto) INNER JOIN tblDept ON tblService.deptAuto = tblDept.deptAuto "
+                             "order by lower(tblCounter.contName) asc, tblCounter.cntAuto"));
 }
 
 Result<QStringList> Counters::serviceNames() const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<QStringList>::failure(notConnected());
-    return db->texts(QStringLiteral("select servName from tblService where active = ? order by servAuto"), {1});
+    return m_table.texts(QStringLiteral("select servName from tblService where active = ? order by servAuto"), {1});
 }
 
 Result<std::optional<Counter>> Counters::load(qint64 key) const {
-    using R = Result<std::optional<Counter>>;
-    const Database* db = m_station.db();
-    if (!db)
-        return R::failure(notConnected());
-    const auto row = db->first(QStringLiteral("select * from tblCounter where cntAuto = ?"), {key});
-    if (!row)
-        return R::failure(row.error());
-    if (!row->has_value())
-        return std::optional<Counter>();
-    const Row& r = **row;
-    const auto service = getServiceName(*db, static_cast<qint16>(r.number(1)));
-    if (!service)
-        return R::failure(service.error());
-    Counter c;
-    c.service = *service;
-    c.name = r.text(2);
-    c.displayName = r.text(3);
-    c.user = r.text(4);
-    c.active = r.number(6) == 1;
-    c.nameA = r.text(u"countNameA");
-    c.displayNameA = r.text(u"displayNameA");
-    return std::optional<Counter>(c);
+    return m_table.entry<Counter>(key, [this](const Row& r) -> Result<Counter> {
+        const auto service = getServiceName(*m_table.db(), static_cast<qint16>(r.number(1)));
+        if (!service)
+            return Result<Counter>::failure(service.error());
+        Counter c;
+        c.service = *service;
+        c.name = r.text(2);
+        c.displayName = r.text(3);
+        c.user = r.text(4);
+        c.active = r.number(6) == 1;
+        c.nameA = r.text(u"countNameA");
+        c.displayNameA = r.text(u"displayNameA");
+        return c;
+    });
 }
 
 SaveOutcome Counters::save(qint64 key, const Counter& counter) const {
     if (counter.password != counter.confirmation)
         return SaveOutcome::refused(QStringLiteral("Passwords should be same "));
-    const Database* db = m_station.db();
+    const Database* db = m_table.db();
     if (!db)
-        return SaveOutcome::failed(notConnected());
+        return SaveOutcome::failed(CatalogTable::notConnected());
     const auto service = getServiceId(*db, counter.service);
     if (!service)
         return SaveOutcome::failed(service.error());
@@ -87,15 +68,11 @@ SaveOutcome Counters::save(qint64 key, const Counter& counter) const {
     fields.append({QStringLiteral("active"), counter.active ? 1 : 0});
     fields.append({QStringLiteral("countNameA"), counter.nameA});
     fields.append({QStringLiteral("displayNameA"), counter.displayNameA});
-    return writeRow(*db, QStringLiteral("tblCounter"), QStringLiteral("cntAuto"), key, fields);
+    return m_table.write(key, fields);
 }
 
 Result<Removal> Counters::remove(qint64 key) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<Removal>::failure(notConnected());
-    return removeUnlessReferenced(*db, QStringLiteral("tblCounter"), QStringLiteral("cntAuto"), key,
-                                  {{QStringLiteral("tblTicket"), QStringLiteral("attended")}});
+    return m_table.remove(key);
 }
 
 } // namespace parlowen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/catalogdb.h"
 #include "core/grid.h"
 #include "core/result.h"
 #include "core/saveoutcome.h"
@@ -33,7 +34,8 @@ class Counters final {
 
 public:
     explicit Counters(Station& station)
-        : m_station(station) {}
+        : m_table(station, QStringLiteral("tblCounter"), QStringLiteral("cntAuto"),
+                  {{QStringLiteral("tblTicket"), QStringLiteral("attended")}}) {}
 
     static Grid layout();
     Status addRows(Grid& grid) const;
@@ -46,7 +48,7 @@ public:
     Result<Removal> remove(qint64 key) const;
 
 private:
-    Station& m_station;
+    CatalogTable m_table;
 };
 
 } // namespace parlowen

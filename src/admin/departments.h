@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/catalogdb.h"
 #include "core/grid.h"
 #include "core/result.h"
 #include "core/saveoutcome.h"
@@ -27,7 +28,8 @@ class Departments final {
 
 public:
     explicit Departments(Station& station)
-        : m_station(station) {}
+        : m_table(station, QStringLiteral("tblDept"), QStringLiteral("deptAuto"),
+                  {{QStringLiteral("tblService"), QStringLiteral("deptAuto")}}) {}
 
     static QStringList types();
     // The list's grid: key, "SN", "Deparment", "Active", and an empty last column.
@@ -41,7 +43,7 @@ public:
     Result<Removal> remove(qint64 key) const;
 
 private:
-    Station& m_station;
+    CatalogTable m_table;
 };
 
 } // namespace parlowen

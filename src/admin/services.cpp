@@ -1,8 +1,6 @@
 #include "admin/services.h"
 
-#include "admin/catalogdb.h"
 #include "core/lookups.h"
-#include "core/station.h"
 
 #include <QRegularExpression>
 
@@ -42,52 +40,32 @@ Grid Services::layout() {
 }
 
 Status Services::addRows(Grid& grid) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Status::failure(notConnected());
-    const auto rows = db->select(QStringLiteral(
-        "SELECT tblService.servAuto, tblDept.deptName, tblService.ServName, tblService.startno, tblService.endno, "
-        "tblService.abrno, tblService.active FROM tblService INNER JOIN tblDept ON tblService.deptAuto = "
-        "tblDept.deptAuto order by tblService.servAuto"));
-    if (!rows)
-        return Status::failure(rows.error());
-    for (const Row& row : *rows)
-        grid.addListRow(row.number(0),
-                        {row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6), QString()});
-    return {};
+    return m_table.addRows(grid, QStringLiteral("SELECT tblService.servAuto, tblDept.deptName, tblService.ServName, "
+                                                "tblService.startno, tblService.endno, tblService.abrno, "
+                                                "tblService.active FROM tblService INNER JOIN tblDept ON "
+                                                "tblService.deptAuto = tblDept.deptAuto order by tblService.servAuto"));
 }
 
 Result<QStringList> Services::departmentNames() const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<QStringList>::failure(notConnected());
-    return db->texts(QStringLiteral("select deptName from tblDept where active = ? order by deptAuto"), {1});
+    return m_table.texts(QStringLiteral("select deptName from tblDept where active = ? order by deptAuto"), {1});
 }
 
 Result<std::optional<Service>> Services::load(qint64 key) const {
-    using R = Result<std::optional<Service>>;
-    const Database* db = m_station.db();
-    if (!db)
-        return R::failure(notConnected());
-    const auto row = db->first(QStringLiteral("select * from tblService where servAuto = ?"), {key});
-    if (!row)
-        return R::failure(row.error());
-    if (!row->has_value())
-        return std::optional<Service>();
-    const Row& r = **row;
-    // The department shows by name even when it is no longer active (and so not in the drop-down).
-    const auto department = getDeptName(*db, static_cast<qint16>(r.number(1)));
-    if (!department)
-        return R::failure(department.error());
-    Service s;
-    s.department = *department;
-    s.name = r.text(2);
-    s.description = r.text(3);
-    s.active = r.number(4) == 1;
-    s.start = r.text(u"startno");
-    s.end = r.text(u"endno");
-    s.prefix = r.text(u"abrno");
-    return std::optional<Service>(s);
+    return m_table.entry<Service>(key, [this](const Row& r) -> Result<Service> {
+        // The department shows by name even when it is no longer active (and so not in the drop-down).
+        const auto department = getDeptName(*m_table.db(), static_cast<qint16>(r.number(1)));
+        if (!department)
+            return Result<Service>::failure(department.error());
+        Service s;
+        s.department = *department;
+        s.name = r.text(2);
+        s.description = r.text(3);
+        s.active = r.number(4) == 1;
+        s.start = r.text(u"startno");
+        s.end = r.text(u"endno");
+        s.prefix = r.text(u"abrno");
+        return s;
+    });
 }
 
 SaveOutcome Services::save(qint64 key, const Service& service) const {
@@ -106,9 +84,9 @@ SaveOutcome Services::save(qint64 key, const Service& service) const {
             QStringLiteral("Cannot Save. The Ending number should not be above %1").arg(HighestTokenNumber));
     if (*end <= *start)
         return SaveOutcome::refused(QStringLiteral("Please Check Starting and Ending Number"));
-    const Database* db = m_station.db();
+    const Database* db = m_table.db();
     if (!db)
-        return SaveOutcome::failed(notConnected());
+        return SaveOutcome::failed(CatalogTable::notConnected());
     const auto department = getDeptId(*db, service.department);
     if (!department)
         return SaveOutcome::failed(department.error());
@@ -123,16 +101,11 @@ SaveOutcome Services::save(qint64 key, const Service& service) const {
                            {QStringLiteral("startno"), static_cast<int>(*start)},
                            {QStringLiteral("endno"), static_cast<int>(*end)},
                            {QStringLiteral("abrno"), prefix}};
-    return writeRow(*db, QStringLiteral("tblService"), QStringLiteral("servAuto"), key, fields);
+    return m_table.write(key, fields);
 }
 
 Result<Removal> Services::remove(qint64 key) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<Removal>::failure(notConnected());
-    return removeUnlessReferenced(*db, QStringLiteral("tblService"), QStringLiteral("servAuto"), key,
-                                  {{QStringLiteral("tblTicket"), QStringLiteral("servAuto")},
-                                   {QStringLiteral("tblCounter"), QStringLiteral("servAuto")}});
+    return m_table.remove(key);
 }
 
 } // namespace parlowen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/catalogdb.h"
 #include "core/grid.h"
 #include "core/result.h"
 #include "core/saveoutcome.h"
@@ -30,7 +31,9 @@ class Services final {
 
 public:
     explicit Services(Station& station)
-        : m_station(station) {}
+        : m_table(station, QStringLiteral("tblService"), QStringLiteral("servAuto"),
+                  {{QStringLiteral("tblTicket"), QStringLiteral("servAuto")},
+                   {QStringLiteral("tblCounter"), QStringLiteral("servAuto")}}) {}
 
     // Token numbers are 16-bit: no service may count beyond this.
     static constexpr int HighestTokenNumber = 32767;
@@ -52,7 +55,7 @@ public:
     Result<Removal> remove(qint64 key) const;
 
 private:
-    Station& m_station;
+    CatalogTable m_table;
 };
 
 } // namespace parlowen

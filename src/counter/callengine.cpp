@@ -84,23 +84,13 @@ void CallEngine::saveCallsSinceReport(Station& station) {
 
 bool CallEngine::next() {
     const State before = snapshot();
-    auto failed = [&](const QString& error) {
-        restore(before);
-        return fail(QStringLiteral("Next"), error);
-    };
-    if (!m_state.currentTicket.isEmpty()) {
-        auto done = db().exec(QStringLiteral("update tblTicket set finished = ? where tickAuto = ?"),
-                              {m_station.clock().timeText(), m_state.currentTicket.toInt()});
-        if (!done)
-            return failed(done.error());
+    // The current ticket's service ends with this press; the counter's last ticket stays current until a new
+    // one is taken, so Recall and Cancel still act on it when nothing waits.
+    bool ok = finish(QStringLiteral("Next"));
+    if (ok) {
         m_state.currentTicket.clear();
+        ok = getLast() && select();
     }
-    if (!getLast()) {
-        restore(before);
-        return false;
-    }
-    m_operation = QStringLiteral("Next");
-    const bool ok = m_selection == Selection::Priority ? priorityNext() : serviceOrderNext();
     if (!ok)
         restore(before);
     return ok;
@@ -108,11 +98,15 @@ bool CallEngine::next() {
 
 bool CallEngine::callNext() {
     const State before = snapshot();
-    m_operation = QStringLiteral("Next");
-    const bool ok = m_selection == Selection::Priority ? priorityNext() : serviceOrderNext();
+    const bool ok = select();
     if (!ok)
         restore(before);
     return ok;
+}
+
+bool CallEngine::select() {
+    m_operation = QStringLiteral("Next");
+    return m_selection == Selection::Priority ? priorityNext() : serviceOrderNext();
 }
 
 bool CallEngine::priorityNext() {
@@ -377,12 +371,16 @@ bool CallEngine::updateRc() {
 }
 
 bool CallEngine::setFinish() {
+    return finish(QStringLiteral("Finish"));
+}
+
+bool CallEngine::finish(const QString& operation) {
     if (m_state.currentTicket.isEmpty())
         return true;
     auto done = db().exec(QStringLiteral("update tblTicket set finished = ? where tickAuto = ?"),
                           {m_station.clock().timeText(), m_state.currentTicket.toInt()});
     if (!done)
-        return fail(QStringLiteral("Finish"), done.error());
+        return fail(operation, done.error());
     return true;
 }
 

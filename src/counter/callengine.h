@@ -105,6 +105,10 @@ private:
     void restore(const State& state);
     bool fail(const QString& operation, const QString& error);
 
+    // callNext without restoring the state on failure.
+    bool select();
+    // setFinish, reporting a failure as one of the operation.
+    bool finish(const QString& operation);
     bool priorityNext();
     bool serviceOrderNext();
     // Takes the first row of the selection statement, trying the next candidate while other counters take

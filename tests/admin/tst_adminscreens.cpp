@@ -142,10 +142,14 @@ private slots:
     void listRefillsWhenOpenedAndActivated();
     void saveOpensClosedListAndRefillsIt();
     void addOnOpenEditScreenKeepsIt();
+    void addOnUnchangedEntryOpensEmptyScreen();
     void refusedInsertShowsDatabaseError();
     void refusedUpdateShowsDatabaseError();
 
     void counterPasswordStoredHashed();
+    void editScreensOpenWideEnoughForNames();
+    void unreadableListSaysWhyOnce();
+    void counterBoxesTabInScreenOrder();
 
 private:
     Station& station() { return m_station->station(); }
@@ -863,6 +867,30 @@ void TestAdminScreens::addOnOpenEditScreenKeepsIt() {
              1);
 }
 
+void TestAdminScreens::addOnUnchangedEntryOpensEmptyScreen() {
+    const qint64 lab = addDept(db(), "Lab");
+    auto* list = open<frmDeptLst>(station());
+    doubleClickRow(list, rowOfKey(list, lab));
+    QVERIFY(findScreen<frmDept>());
+    QCOMPARE(text(findScreen<frmDept>(), "txtDept"), QString("Lab"));
+    // Nothing typed: "Add" gives an empty screen, so saving adds instead of overwriting "Lab".
+    press(list, "Add");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* edit = findScreen<frmDept>();
+    QVERIFY(isOpen(edit));
+    QCOMPARE(text(edit, "lblRef"), QString());
+    QCOMPARE(text(edit, "txtDept"), QString());
+    const auto windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return w->objectName() == "frmDept" && w->isVisible(); }),
+             1);
+    setText(edit, "txtDept", "Radiology");
+    child<QComboBox>(edit, "txtDesc")->setCurrentIndex(0);
+    press(edit, "&Save");
+    QVERIFY(prompt().texts().isEmpty());
+    QCOMPARE(column(list, 2), (QStringList{"Lab", "Radiology"}));
+}
+
 void TestAdminScreens::refusedInsertShowsDatabaseError() {
     auto* list = open<frmDeptLst>(station());
     press(list, "Add");
@@ -917,6 +945,9 @@ void TestAdminScreens::counterPasswordStoredHashed() {
     edit = findScreen<frmCounter>();
     QCOMPARE(text(edit, "txtPass"), QString());
     QCOMPARE(text(edit, "txtPass1"), QString());
+    // The empty boxes say what leaving them empty does.
+    QVERIFY(!child<QLineEdit>(edit, "txtPass")->placeholderText().isEmpty());
+    QVERIFY(!child<QLineEdit>(edit, "txtPass1")->placeholderText().isEmpty());
     setText(edit, "txtDesc", "Window 1");
     press(edit, "Save");
     QVERIFY(prompt().texts().isEmpty());
@@ -944,6 +975,54 @@ void TestAdminScreens::counterPasswordStoredHashed() {
     const QString emptyHash = db().first("select pass from tblCounter where contName = 'C2'")->value().text(0);
     QVERIFY(password::isHash(emptyHash));
     QVERIFY(password::verify("", emptyHash));
+}
+
+void TestAdminScreens::editScreensOpenWideEnoughForNames() {
+    // A few controls alone would open the screens too narrow to read a typed name.
+    const QList<QWidget*> screens = {open<frmDept>(station()), open<frmService>(station()),
+                                     open<frmCounter>(station())};
+    for (QWidget* screen : screens) {
+        QVERIFY2(screen->width() >= EditScreen::minimumEditWidth, qPrintable(screen->objectName()));
+        screen->close();
+    }
+}
+
+void TestAdminScreens::unreadableListSaysWhyOnce() {
+    addDept(db(), "Lab");
+    QVERIFY(db().exec("alter table tblDept rename to tblDeptOld").ok());
+    auto* list = open<frmDeptLst>(station());
+    QCOMPARE(prompt().shown.size(), 1);
+    QVERIFY(prompt().last().startsWith("The list could not be read: "));
+    QVERIFY(prompt().last().contains("tbldept", Qt::CaseInsensitive));
+    QCOMPARE(prompt().shown.at(0).icon, Prompt::Icon::Critical);
+    QVERIFY(column(list, 2).isEmpty());
+    // Every activation refills the list; the same failure is not shown again and again.
+    activate(list);
+    activate(list);
+    QCOMPARE(prompt().shown.size(), 1);
+    // Readable again: the rows come back; a later failure is shown again.
+    QVERIFY(db().exec("alter table tblDeptOld rename to tblDept").ok());
+    activate(list);
+    QCOMPARE(column(list, 2), QStringList{"Lab"});
+    QCOMPARE(prompt().shown.size(), 1);
+    QVERIFY(db().exec("alter table tblDept rename to tblDeptOld").ok());
+    activate(list);
+    QCOMPARE(prompt().shown.size(), 2);
+}
+
+void TestAdminScreens::counterBoxesTabInScreenOrder() {
+    auto* edit = open<frmCounter>(station());
+    // The boxes the Tab key visits, from the service drop-down on.
+    QStringList visited;
+    QWidget* w = child<QComboBox>(edit, "cmbServ");
+    for (int i = 0; i < 8; ++i) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->objectName().isEmpty());
+        visited << w->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"txtname", "txtCountA", "txtDesc", "txtDisplayA", "txtUser", "txtPass", "txtPass1",
+                                   "chkActive"}));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestAdminScreens)

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "core/ui/listscreen.h"
+#include "admin/counters.h"
+#include "admin/ui/frmcounter.h"
+#include "core/ui/screens.h"
 
 namespace parlowen {
 
 // The counter list: every counter with its department and service, in name order. Deleting asks first and refuses a
 // counter that any ticket names.
-class frmCntLst final : public ListScreen {
+class frmCntLst final : public EntryListScreen<Counters, frmCounter> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmCntLst)
 
 public:
-    frmCntLst(Station& station, QWidget* parent = nullptr);
-
-protected:
-    Grid layout() const override;
-    Status addRows(Grid& grid) override;
-    void openNew() override;
-    void openEntry(qint64 key) override;
-    Result<Removal> removeEntry(qint64 key) override;
+    explicit frmCntLst(Station& station, QWidget* parent = nullptr);
 };
 
 } // namespace parlowen

@@ -1,30 +1,28 @@
 #pragma once
 
-#include <QWidget>
+#include "core/ui/editscreen.h"
 
 class QLineEdit;
 
 namespace parlowen {
 
-class Station;
-
 // "Company Details": the company name and address printed at the top of every ticket. Opens at the top left.
-class frmCompany final : public QWidget {
+// "&Save" saves and closes; a blank name is refused and the screen stays.
+class frmCompany final : public EditScreen {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmCompany)
 
 public:
-    frmCompany(Station& station, QWidget* parent = nullptr);
-
-    // "&Save": saves and closes; a blank name is refused and the screen stays.
-    void save();
+    explicit frmCompany(Station& station, QWidget* parent = nullptr);
 
 protected:
+    void getData() override;
+    SaveOutcome store() override;
+    // No list shows the one company record.
+    void refillList() override {}
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    Station& m_station;
     QLineEdit* m_name;
     QLineEdit* m_address;
 };

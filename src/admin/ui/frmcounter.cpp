@@ -14,6 +14,12 @@
 
 namespace parlowen {
 
+namespace {
+
+const QString keepPasswordHint = QStringLiteral("Leave empty to keep the password");
+
+} // namespace
+
 frmCounter::frmCounter(Station& station, QWidget* parent)
     : EditScreen(station, QStringLiteral("frmCounter"), QStringLiteral("Couter"), parent)
     , m_service(new QComboBox(this))
@@ -55,6 +61,11 @@ frmCounter::frmCounter(Station& station, QWidget* parent)
     form()->addRow(QStringLiteral("Re-Password"), m_confirmation);
     form()->addRow(QString(), m_active);
     addButtons(QStringLiteral("Save"), QStringLiteral("Close"));
+    // The keyboard moves through the boxes as they stand: each name, then its translation.
+    const QList<QWidget*> order = {m_service, m_name,     m_nameA,        m_displayName, m_displayNameA,
+                                   m_user,    m_password, m_confirmation, m_active};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     addServ();
 }
 
@@ -68,23 +79,22 @@ void frmCounter::addServ() {
 }
 
 void frmCounter::getData() {
-    const auto loaded = Counters(station()).load(key());
-    if (!loaded) {
-        showError(loaded.error());
+    const auto entry = Counters(station()).load(key());
+    const Counter* c = loaded(entry);
+    if (!c)
         return;
-    }
-    if (!loaded->has_value())
-        return;
-    const Counter& c = **loaded;
-    m_service->setEditText(c.service);
-    m_name->setText(c.name);
-    m_displayName->setText(c.displayName);
-    m_user->setText(c.user);
+    m_service->setEditText(c->service);
+    m_name->setText(c->name);
+    m_displayName->setText(c->displayName);
+    m_user->setText(c->user);
+    // The stored password never comes back: both boxes left empty keep it, and the operator is told so.
     m_password->clear();
     m_confirmation->clear();
-    m_active->setChecked(c.active);
-    m_nameA->setText(c.nameA);
-    m_displayNameA->setText(c.displayNameA);
+    m_password->setPlaceholderText(keepPasswordHint);
+    m_confirmation->setPlaceholderText(keepPasswordHint);
+    m_active->setChecked(c->active);
+    m_nameA->setText(c->nameA);
+    m_displayNameA->setText(c->displayNameA);
 }
 
 SaveOutcome frmCounter::store() {

@@ -30,20 +30,16 @@ frmDept::frmDept(Station& station, QWidget* parent)
 }
 
 void frmDept::getData() {
-    const auto loaded = Departments(station()).load(key());
-    if (!loaded) {
-        showError(loaded.error());
+    const auto entry = Departments(station()).load(key());
+    const Department* d = loaded(entry);
+    if (!d)
         return;
-    }
-    if (!loaded->has_value())
-        return;
-    const Department& d = **loaded;
-    m_name->setText(d.name);
+    m_name->setText(d->name);
     // A type stored by another tool that is not one of the four is still shown and kept.
-    if (m_type->findText(d.type) < 0 && !d.type.isEmpty())
-        m_type->addItem(d.type);
-    m_type->setCurrentIndex(m_type->findText(d.type));
-    m_active->setChecked(d.active);
+    if (m_type->findText(d->type) < 0 && !d->type.isEmpty())
+        m_type->addItem(d->type);
+    m_type->setCurrentIndex(m_type->findText(d->type));
+    m_active->setChecked(d->active);
 }
 
 SaveOutcome frmDept::store() {

@@ -56,21 +56,17 @@ bool frmService::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmService::getData() {
-    const auto loaded = Services(station()).load(key());
-    if (!loaded) {
-        showError(loaded.error());
+    const auto entry = Services(station()).load(key());
+    const Service* s = loaded(entry);
+    if (!s)
         return;
-    }
-    if (!loaded->has_value())
-        return;
-    const Service& s = **loaded;
-    m_department->setEditText(s.department);
-    m_name->setText(s.name);
-    m_description->setText(s.description);
-    m_start->setText(s.start);
-    m_end->setText(s.end);
-    m_prefix->setText(s.prefix);
-    m_active->setChecked(s.active);
+    m_department->setEditText(s->department);
+    m_name->setText(s->name);
+    m_description->setText(s->description);
+    m_start->setText(s->start);
+    m_end->setText(s->end);
+    m_prefix->setText(s->prefix);
+    m_active->setChecked(s->active);
 }
 
 SaveOutcome frmService::store() {

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "core/ui/listscreen.h"
+#include "admin/services.h"
+#include "admin/ui/frmservice.h"
+#include "core/ui/screens.h"
 
 namespace parlowen {
 
 // The service list: every service with its department, number range, prefix and active flag. Deleting asks first and
-// refuses a service that any ticket names.
-class frmServLst final : public ListScreen {
+// refuses a service that any ticket names or a counter still serves.
+class frmServLst final : public EntryListScreen<Services, frmService> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmServLst)
 
 public:
-    frmServLst(Station& station, QWidget* parent = nullptr);
-
-protected:
-    Grid layout() const override;
-    Status addRows(Grid& grid) override;
-    void openNew() override;
-    void openEntry(qint64 key) override;
-    Result<Removal> removeEntry(qint64 key) override;
+    explicit frmServLst(Station& station, QWidget* parent = nullptr);
 };
 
 } // namespace parlowen

@@ -3,12 +3,17 @@
 #include "core/station.h"
 #include "core/ui/screens.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace parlowen {
 
@@ -53,6 +58,25 @@ void EditScreen::edit(qint64 key) {
     m_ref->setText(key > 0 ? QString::number(key) : QString());
     if (key > 0)
         getData();
+    m_loaded = values();
+}
+
+bool EditScreen::isModified() const {
+    return values() != m_loaded;
+}
+
+QStringList EditScreen::values() const {
+    QStringList v;
+    const auto boxes = findChildren<QLineEdit*>();
+    for (const QLineEdit* box : boxes)
+        v << box->text();
+    const auto lists = findChildren<QComboBox*>();
+    for (const QComboBox* list : lists)
+        v << list->currentText();
+    const auto ticks = findChildren<QCheckBox*>();
+    for (const QCheckBox* tick : ticks)
+        v << (tick->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return v;
 }
 
 void EditScreen::save() {
@@ -77,6 +101,11 @@ void EditScreen::showError(const QString& error) const {
 
 void EditScreen::showEvent(QShowEvent* event) {
     setProperty("parlowenClosing", false);
+    // Wide enough for the names typed into the boxes, whatever the few controls alone would ask for.
+    if (!m_sized) {
+        m_sized = true;
+        resize(std::max(width(), minimumEditWidth), height());
+    }
     QWidget::showEvent(event);
 }
 

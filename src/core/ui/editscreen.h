@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/result.h"
 #include "core/saveoutcome.h"
 
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QFormLayout;
 class QHBoxLayout;
@@ -22,12 +26,17 @@ class EditScreen : public QWidget {
     Q_DISABLE_COPY_MOVE(EditScreen)
 
 public:
+    // The width an edit screen opens with at least, in pixels.
+    static constexpr int minimumEditWidth = 440;
+
     ~EditScreen() override;
 
     // The key in lblRef; 0 for a new entry.
     qint64 key() const;
     // Puts the key into lblRef and loads the entry (getData).
     void edit(qint64 key);
+    // Whether the boxes of a loaded entry differ from what was loaded.
+    bool isModified() const;
     // The save button: checks, saveData or updateData, refill of the list, close.
     void save();
 
@@ -40,6 +49,14 @@ protected:
     QPushButton* addButtons(const QString& saveCaption, const QString& closeCaption);
     // Shows an error of the database through the prompt.
     void showError(const QString& error) const;
+    // The entry getData loaded, or nullptr when it failed (the error is shown) or the entry has gone.
+    template <typename Entry> const Entry* loaded(const Result<std::optional<Entry>>& entry) const {
+        if (!entry) {
+            showError(entry.error());
+            return nullptr;
+        }
+        return entry->has_value() ? &**entry : nullptr;
+    }
 
     // Loads the entry of key() into the controls.
     virtual void getData() = 0;
@@ -56,6 +73,10 @@ private:
     QLabel* m_ref;
     QFormLayout* m_form;
     QHBoxLayout* m_buttons;
+    bool m_sized = false;
+    QStringList m_loaded; // the boxes' values as getData left them
+
+    QStringList values() const;
 };
 
 } // namespace parlowen

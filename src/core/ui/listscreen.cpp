@@ -52,8 +52,14 @@ ListScreen::~ListScreen() = default;
 
 void ListScreen::refill() {
     Grid g = layout();
-    (void)addRows(g);
+    const Status filled = addRows(g);
     m_grid->setGrid(std::move(g));
+    // A list that cannot be read says why once, not at every activation of its window (closing the message
+    // activates the window again); it says so again once a refill has worked in between.
+    if (!filled && filled.error() != m_fillError)
+        m_station.prompt().message(QStringLiteral("The list could not be read: %1").arg(filled.error()), {},
+                                   Prompt::Icon::Critical);
+    m_fillError = filled ? QString() : filled.error();
     if (!m_fitted) {
         m_fitted = true;
         fitToGrid();

@@ -37,8 +37,7 @@ protected:
     Station& station() const { return m_station; }
     // The empty grid with its headers and widths (setFG).
     virtual Grid layout() const = 0;
-    // Adds the rows of the entries (addFG). A failure leaves the rows added so far; it is not reported,
-    // since a refill runs at every activation of the window.
+    // Adds the rows of the entries (addFG). A failure leaves the rows added so far and is reported once.
     virtual Status addRows(Grid& grid) = 0;
     // "Add": the edit screen, empty.
     virtual void openNew() = 0;
@@ -62,6 +61,7 @@ private:
     QHBoxLayout* m_buttons;
     bool m_askBeforeDelete = true;
     bool m_fitted = false;
+    QString m_fillError; // the failure of the last refill, empty when it worked
 };
 
 } // namespace parlowen

@@ -50,4 +50,28 @@ inline void markScreenClosing(QWidget* screen) {
     screen->setProperty("parlowenClosing", true);
 }
 
+// The list screen of one catalogue table. Entries is the table's logic, built over the station: static
+// layout(), addRows(Grid&) and remove(key). Editor is the entry's edit screen. "Add" opens the edit screen
+// empty; only an edit screen holding typed changes comes forward as it is, so that nothing typed is lost.
+// A double-click opens it with the entry. A concrete list only gives its name, title and whether "Delete"
+// asks first.
+template <typename Entries, typename Editor> class EntryListScreen : public ListScreen {
+protected:
+    EntryListScreen(Station& station, const QString& name, const QString& title, bool askBeforeDelete, QWidget* parent)
+        : ListScreen(station, name, title, parent) {
+        setAskBeforeDelete(askBeforeDelete);
+    }
+
+    Grid layout() const override { return Entries::layout(); }
+    Status addRows(Grid& grid) override { return Entries(station()).addRows(grid); }
+    void openNew() override {
+        // An entry shown unchanged makes way for an empty screen: saving it would overwrite that entry.
+        if (Editor* open = findScreen<Editor>(); open && open->key() != 0 && !open->isModified())
+            open->close();
+        openScreen<Editor>(station(), parentWidget());
+    }
+    void openEntry(qint64 key) override { openScreen<Editor>(station(), parentWidget())->edit(key); }
+    Result<Removal> removeEntry(qint64 key) override { return Entries(station()).remove(key); }
+};
+
 } // namespace parlowen
