@@ -44,30 +44,31 @@ QImage logo() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor blue(0x1b, 0x5f, 0xa8);
+    // Everything stays in the upper part of the picture: the ticket's text starts at 700 of its 1085 twips.
     // A ticket stub with notched sides and the letter P, beside the product name.
     QPainterPath stub;
-    stub.addRoundedRect(QRectF(24, 34, 150, 150), 26, 26);
+    stub.addRoundedRect(QRectF(20, 10, 120, 120), 22, 22);
     QPainterPath notches;
-    notches.addEllipse(QPointF(24, 109), 22, 22);
-    notches.addEllipse(QPointF(174, 109), 22, 22);
+    notches.addEllipse(QPointF(20, 70), 17, 17);
+    notches.addEllipse(QPointF(140, 70), 17, 17);
     p.fillPath(stub.subtracted(notches), blue);
     QFont letter(QStringLiteral("Arial"));
-    letter.setPixelSize(110);
+    letter.setPixelSize(88);
     letter.setBold(true);
     p.setFont(letter);
     p.setPen(Qt::white);
-    p.drawText(QRectF(24, 34, 150, 150), Qt::AlignCenter, QStringLiteral("P"));
+    p.drawText(QRectF(20, 10, 120, 120), Qt::AlignCenter, QStringLiteral("P"));
     QFont name(QStringLiteral("Arial"));
-    name.setPixelSize(92);
+    name.setPixelSize(80);
     name.setBold(true);
     p.setFont(name);
     p.setPen(blue);
-    p.drawText(QRectF(204, 30, 570, 110), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Parlowen"));
+    p.drawText(QRectF(162, 4, 610, 88), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Parlowen"));
     QFont line(QStringLiteral("Arial"));
-    line.setPixelSize(40);
+    line.setPixelSize(34);
     p.setFont(line);
     p.setPen(QColor(0x4a, 0x5a, 0x6a));
-    p.drawText(QRectF(208, 138, 570, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Visitor queue"));
+    p.drawText(QRectF(166, 90, 610, 42), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Visitor queue"));
     return image;
 }
 

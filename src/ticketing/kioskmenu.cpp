@@ -22,6 +22,16 @@ void KioskMenu::startList(const QString& header, int width) {
     m_grid.setColumnWidth(0, 1);
     m_grid.setColumnWidth(1, width);
     m_grid.setText(0, 1, header);
+    // Large light text over the button picture, readable from a step away; without the picture the entries
+    // are still solid buttons.
+    m_grid.font = QFont(QStringLiteral("Arial"), 20, QFont::Bold);
+    m_grid.foreground = Qt::white;
+    m_grid.background = QColor(0x1d, 0x5c, 0xa0);
+    m_grid.fixedForeground = Qt::white;
+    m_grid.fixedBackground = QColor(0x0b, 0x2a, 0x4d);
+    m_grid.lineColor = Qt::white;
+    m_grid.lineWidth = 1;
+    m_grid.cell(0, 1).font = QFont(QStringLiteral("Arial"), 16, QFont::Bold);
     setRowHeight(m_rowHeight);
 }
 
@@ -34,7 +44,6 @@ void KioskMenu::setRowHeight(int twips) {
 Status KioskMenu::addDept(const QString& type) {
     startList(QStringLiteral("Select Department"), 5000);
     m_mode = Mode::Departments;
-    m_department = 0;
     if (!m_station.db())
         return Status::failure(QStringLiteral("The database connection is not open"));
     const Database& db = *m_station.db();
@@ -56,7 +65,6 @@ Status KioskMenu::addDept(const QString& type) {
 Status KioskMenu::addServ(qint16 deptKey) {
     startList(QStringLiteral("Select Service"), 4000);
     m_mode = Mode::Services;
-    m_department = deptKey;
     Status status;
     if (!m_station.db()) {
         status = Status::failure(QStringLiteral("The database connection is not open"));

@@ -32,11 +32,8 @@ public:
 
     // The station's entry height in twips: the header row is 100 twips higher, entries at least this high.
     void setRowHeight(int twips);
-    int rowHeight() const { return m_rowHeight; }
 
     const Grid& grid() const { return m_grid; }
-    Mode mode() const { return m_mode; }
-    qint16 department() const { return m_department; }
     // The key of an entry row (column 0); 0 for the header, "<-Back" or a row out of range.
     qint16 keyAt(int row) const;
 
@@ -54,7 +51,6 @@ private:
     Station& m_station;
     Grid m_grid;
     Mode m_mode = Mode::Departments;
-    qint16 m_department = 0;
     int m_rowHeight = 500;
     QImage m_picture;
 };

@@ -23,7 +23,6 @@ public:
 
     // Reads logo.jpg of the program folder; without the file the ticket has no picture.
     void loadLogo();
-    void setLogo(const QImage& logo) { m_logo = logo; }
     const QImage& logo() const { return m_logo; }
 
     // Reads the company name and address of the company row (key 1); both empty when the row is missing.

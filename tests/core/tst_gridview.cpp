@@ -4,6 +4,7 @@
 #include "core/ui/gridview.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -24,6 +25,8 @@ private slots:
     void selectionFollowsKeyAcrossRefill_data();
     void selectionFollowsKeyAcrossRefill();
     void mergedCellsSpan();
+    void rowsFitTheirTextAndFillTheWidth();
+    void selectedRowShowsOverPictures();
 
 private:
     static Grid sample() {
@@ -192,6 +195,60 @@ void TestGridView::mergedCellsSpan() {
     g.setMergeCells(false);
     view.setGrid(g);
     QCOMPARE(view.columnSpan(0, 0), 1);
+}
+
+void TestGridView::rowsFitTheirTextAndFillTheWidth() {
+    // A touch menu: two-line entries in a large font, the entry column filling the view.
+    Grid g = Grid::list({"Entry"}, {2000});
+    g.setDefaultRowHeight(300);
+    g.font = QFont("Arial", 20, QFont::Bold);
+    g.addListRow(1, {});
+    g.setText(1, 1, "Consultation\nGeneral physician");
+    g.addListRow(2, {});
+    g.setText(2, 1, "Short");
+    g.setRowHeight(2, 2000);
+    GridView view;
+    view.setGrid(g);
+    view.resize(700, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Without fitting, rows keep their set heights and cut the text.
+    QCOMPARE(view.rowHeight(0), 20);
+    view.setRowsFitText(true);
+    view.setTextMargin(10);
+    const int twoLines = 2 * QFontMetrics(g.font).height() + 20;
+    QVERIFY2(view.rowHeight(0) >= twoLines, qPrintable(QString::number(view.rowHeight(0))));
+    QCOMPARE(view.rowHeight(1), twipsToPixels(2000)); // the set height when it is the larger one
+    QCOMPARE(view.textMargin(), 10);
+    // Refilling keeps the fitting.
+    view.setGrid(g);
+    QVERIFY(view.rowHeight(0) >= twoLines);
+
+    QCOMPARE(view.columnWidth(1), twipsToPixels(2000));
+    view.setStretchLastColumn(true);
+    QApplication::processEvents();
+    QCOMPARE(view.columnWidth(1), view.viewport()->width());
+}
+
+void TestGridView::selectedRowShowsOverPictures() {
+    Grid g = Grid::list({"Entry"}, {3000});
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    for (qint64 key : {1, 2}) {
+        const int row = g.addListRow(key, {});
+        g.cell(row, 1).picture = picture;
+    }
+    GridView view;
+    view.setGrid(g);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.selectGridRow(2);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QColor plain = shot.pixelColor(view.cellRect(1, 1).center());
+    const QColor selected = shot.pixelColor(view.cellRect(2, 1).center());
+    QCOMPARE(plain, QColor(Qt::darkGreen));
+    QVERIFY2(selected != plain, qPrintable(selected.name()));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestGridView)

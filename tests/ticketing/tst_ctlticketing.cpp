@@ -136,6 +136,13 @@ void TestCtlTicketing::pdfTicket() {
             lines << l.text;
         QVERIFY2(lines.contains("A2") && !lines.contains("A1"), qPrintable(lines.join('|')));
     }
+
+    // A wide page: the same ticket, its lines centred on the page's width.
+    CtlRun wide = ctl({"issue", "--service", "Consult", "--pdf", file, "--paper", "210"});
+    QVERIFY2(wide.exitCode == 0, qPrintable(wide.err));
+    const PdfPage a4 = readPdfPage(file);
+    QVERIFY(qAbs(a4.width - 210 / 25.4 * 72) < 1);
+    QVERIFY(qAbs(a4.lines.at(0).centre() - a4.width / 2) < 1.5);
 }
 
 void TestCtlTicketing::refusalsAndUsage_data() {
@@ -149,6 +156,7 @@ void TestCtlTicketing::refusalsAndUsage_data() {
     QTest::newRow("bad type") << QStringList{"issue", "--service", "Consult", "--type", "X"} << 2 << "--type";
     QTest::newRow("bad time") << QStringList{"issue", "--service", "Consult", "--at", "25:00"} << 2 << "--at";
     QTest::newRow("bad copies") << QStringList{"issue", "--service", "Consult", "--copies", "x"} << 2 << "--copies";
+    QTest::newRow("bad paper") << QStringList{"issue", "--service", "Consult", "--paper", "9"} << 2 << "--paper";
     QTest::newRow("unknown counter") << QStringList{"issue", "--service", "Consult", "--to", "Room 9"} << 3
                                      << "No counter is named \"Room 9\"";
     QTest::newRow("queue bad date") << QStringList{"queue", "--date", "tomorrow"} << 2 << "--date";

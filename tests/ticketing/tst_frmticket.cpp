@@ -1,19 +1,22 @@
 #include "common/pdftext.h"
 #include "common/testsupport.h"
 
+#include "core/ui/gridview.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ui/frmticket.h"
-#include "ticketing/ui/kioskgrid.h"
 #include "ticketing/ui/qtticketprinter.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace parlowen;
@@ -37,12 +40,15 @@ private slots:
     void fullScreenHidesDateAndCentresTheGrid();
     void exitClosesAndCornerLabelStays();
     void touchShowsFeedbackWhilePrinting();
+    void normalWindowFitsItsEntries();
+    void printerSettingReadForEveryTicket();
+    void unreadableListIsReported();
     void missingPrinterStillStoresTheTicket();
     void screenshot();
 
 private:
     std::unique_ptr<frmTicket> open();
-    KioskGrid* grid(frmTicket& w) { return w.findChild<KioskGrid*>("FG"); }
+    GridView* grid(frmTicket& w) { return w.findChild<GridView*>("FG"); }
     QStringList entries(frmTicket& w);
     void touch(frmTicket& w, int row);
     qint64 tickets();
@@ -98,11 +104,11 @@ QStringList TestFrmTicket::entries(frmTicket& w) {
 }
 
 void TestFrmTicket::touch(frmTicket& w, int row) {
-    KioskGrid* fg = grid(w);
+    GridView* fg = grid(w);
     QVERIFY(fg);
-    const QRect rect = fg->rowRect(row);
+    const QRect rect = fg->cellRect(row, 1);
     QVERIFY(!rect.isEmpty());
-    QTest::mouseClick(fg, Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(fg->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 qint64 TestFrmTicket::tickets() {
@@ -154,8 +160,9 @@ void TestFrmTicket::defaultDepartmentListsActiveServices() {
     QCOMPARE(g.rowHeight(0), 1000);
     QCOMPARE(g.rowHeight(3), 900);
     // Entries are tall touch targets: at least the set row height, and the text never squeezed.
-    QVERIFY(grid(*w)->rowRect(1).height() >= twipsToPixels(900));
-    QVERIFY(grid(*w)->rowRect(1).height() >= 80);
+    QVERIFY(grid(*w)->cellRect(1, 1).height() >= twipsToPixels(900));
+    QVERIFY(grid(*w)->cellRect(1, 1).height() >= 80);
+    QCOMPARE(grid(*w)->horizontalHeader()->height(), twipsToPixels(1000));
 }
 
 void TestFrmTicket::touchingAServiceIssuesAndPrints() {
@@ -176,7 +183,7 @@ void TestFrmTicket::touchingAServiceIssuesAndPrints() {
     // The kiosk caption: the name centred with the description below it, then the token.
     QVERIFY2(lines.mid(3, 4) == (QStringList{"Consultation", "General physician", "A1", "General physician"}),
              qPrintable(lines.join('|')));
-    QVERIFY(!grid(*w)->busyRow() || grid(*w)->busyRow() == -1);
+    QCOMPARE(grid(*w)->currentRow(), -1); // the touched entry is marked only while it prints
 
     touch(*w, 1);
     touch(*w, 2);
@@ -238,6 +245,21 @@ void TestFrmTicket::tomorrowTokenAndDateBackToToday() {
     QCOMPARE(rows->at(1).text(1), QString("2026-03-03"));
     QCOMPARE(rows->at(2).text(0), QString("A2"));
     QCOMPARE(rows->at(2).text(1), QString("2026-03-02"));
+
+    // Left open overnight: the morning's first token is the new day's, unless a day was chosen.
+    m_t->clock().set(QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+    touch(*w, 1);
+    QCOMPARE(dt->date(), QDate(2026, 3, 3));
+    dt->setDate(QDate(2026, 3, 6));
+    m_t->clock().set(QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
+    touch(*w, 1);
+    rows = m_t->db().select("select no_abr, tickDate from tblTicket order by tickAuto");
+    QCOMPARE(rows->size(), 5);
+    QCOMPARE(rows->at(3).text(0), QString("A2"));
+    QCOMPARE(rows->at(3).text(1), QString("2026-03-03"));
+    QCOMPARE(rows->at(4).text(0), QString("A1"));
+    QCOMPARE(rows->at(4).text(1), QString("2026-03-06"));
+    QCOMPARE(dt->date(), QDate(2026, 3, 4));
 }
 
 void TestFrmTicket::limitPastEndNumber() {
@@ -262,15 +284,11 @@ void TestFrmTicket::fullScreenHidesDateAndCentresTheGrid() {
     QVERIFY(w->findChild<QDateEdit*>("DT")->isHidden());
     w->resize(1600, 900);
     QApplication::processEvents();
-    KioskGrid* fg = grid(*w);
+    GridView* fg = grid(*w);
     const QRect onWindow(fg->mapTo(w.get(), QPoint(0, 0)), fg->size());
     QVERIFY2(qAbs(onWindow.center().x() - w->width() / 2) <= 12,
              qPrintable(QString("grid %1..%2 in %3").arg(onWindow.left()).arg(onWindow.right()).arg(w->width())));
-    // The tool bar button opens it maximised; the menu item keeps the window's state.
-    w->showAsKiosk(true);
-    QVERIFY(w->windowState() & Qt::WindowMaximized);
-    w->showAsKiosk(false);
-    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    QVERIFY(onWindow.width() < w->width() - 100);
 
     // The hidden date field cannot move the day: tokens are for today.
     w->findChild<QDateEdit*>("DT")->setDate(QDate(2026, 3, 9));
@@ -278,14 +296,35 @@ void TestFrmTicket::fullScreenHidesDateAndCentresTheGrid() {
     auto row = m_t->db().first("select tickDate from tblTicket");
     QCOMPARE((*row)->text(0), QString("2026-03-02"));
 
-    // Normal mode keeps the grid at the left.
+    // Normal mode: the entries start at the left and take the window's width.
     m_t->station().settings().save(keys::TicketScreen, "Normal");
     auto normal = open();
-    normal->showAsKiosk(true);
-    QVERIFY(!(normal->windowState() & Qt::WindowMaximized));
     normal->resize(1600, 900);
     QApplication::processEvents();
-    QVERIFY(grid(*normal)->mapTo(normal.get(), QPoint(0, 0)).x() < 40);
+    GridView* entries = grid(*normal);
+    QVERIFY(entries->mapTo(normal.get(), QPoint(0, 0)).x() < 40);
+    QVERIFY(entries->width() > normal->width() - 60);
+    QVERIFY(entries->cellRect(1, 1).width() > entries->viewport()->width() - 30);
+}
+
+void TestFrmTicket::normalWindowFitsItsEntries() {
+    // Opened as the main window opens it: shown at the size the screen gives it, no resize by the caller.
+    m_t->station().settings().save(keys::DefaultDept, "General");
+    frmTicket w(m_t->station(), nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY2(w.width() >= std::min(1024, available.width()) && w.height() >= available.height() * 8 / 10,
+             qPrintable(QString("%1 x %2").arg(w.width()).arg(w.height())));
+    // The whole service list is seen without scrolling.
+    GridView* fg = grid(w);
+    QVERIFY(!fg->verticalScrollBar()->isVisible());
+    QVERIFY(fg->cellRect(3, 1).bottom() <= fg->viewport()->height());
+
+    // Full-screen mode takes the whole screen even before the window manager maximises it.
+    m_t->station().settings().save(keys::TicketScreen, "Full Screen");
+    frmTicket full(m_t->station(), nullptr);
+    QCOMPARE(full.size(), available);
 }
 
 void TestFrmTicket::exitClosesAndCornerLabelStays() {
@@ -306,19 +345,21 @@ namespace {
 // A printer that notes what the kiosk shows while a ticket is being printed.
 class WatchingPrinter final : public TicketPrinter {
 public:
-    explicit WatchingPrinter(KioskGrid* grid)
+    explicit WatchingPrinter(GridView* grid)
         : m_grid(grid) {}
     std::unique_ptr<PrintDevice> beginTicket() override {
-        busyRows << m_grid->busyRow();
+        busyRows << m_grid->currentRow();
         waitCursor << (QGuiApplication::overrideCursor() &&
                        QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        screen = m_grid->viewport()->grab().toImage();
         return nullptr;
     }
     QList<int> busyRows;
     QList<bool> waitCursor;
+    QImage screen; // the entry list as the visitor sees it while the ticket prints
 
 private:
-    KioskGrid* m_grid;
+    GridView* m_grid;
 };
 
 } // namespace
@@ -332,8 +373,22 @@ void TestFrmTicket::touchShowsFeedbackWhilePrinting() {
     touch(*w, 2);
     QCOMPARE(watching->busyRows, QList<int>{2});
     QCOMPARE(watching->waitCursor, QList<bool>{true});
-    QCOMPARE(grid(*w)->busyRow(), -1);
+    // The touched button looks different from its neighbour, which shows the same picture.
+    const QRect touched = grid(*w)->cellRect(2, 1);
+    const QRect other = grid(*w)->cellRect(1, 1);
+    const QPoint corner(6, 4);
+    QVERIFY(watching->screen.pixelColor(touched.topLeft() + corner) !=
+            watching->screen.pixelColor(other.topLeft() + corner));
+    QCOMPARE(grid(*w)->currentRow(), -1);
     QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(tickets(), qint64(1));
+
+    // A finger pressing one entry and lifting over another touches nothing, and leaves nothing marked.
+    GridView* fg = grid(*w);
+    QTest::mousePress(fg->viewport(), Qt::LeftButton, {}, fg->cellRect(1, 1).center());
+    QCOMPARE(fg->currentRow(), 1);
+    QTest::mouseRelease(fg->viewport(), Qt::LeftButton, {}, fg->cellRect(2, 1).center());
+    QTRY_COMPARE(fg->currentRow(), -1);
     QCOMPARE(tickets(), qint64(1));
 }
 
@@ -348,6 +403,30 @@ void TestFrmTicket::missingPrinterStillStoresTheTicket() {
     touch(w, 1);
     QCOMPARE(tickets(), qint64(1));
     QVERIFY(m_t->prompt().shown.isEmpty());
+}
+
+void TestFrmTicket::printerSettingReadForEveryTicket() {
+    // The settings screen may change the ticket printer while the kiosk stays open.
+    Settings& settings = m_t->station().settings();
+    settings.save(keys::PrinterName, "Hall printer");
+    QtTicketPrinter printer(settings);
+    QCOMPARE(printer.printerName(), QString("Hall printer"));
+    settings.save(keys::PrinterName, "Roll printer");
+    QCOMPARE(printer.printerName(), QString("Roll printer"));
+}
+
+void TestFrmTicket::unreadableListIsReported() {
+    // A list the database cannot give is not passed off as an empty one: the reason is shown, and the way
+    // back to the departments stays.
+    m_t->station().settings().save(keys::DefaultDept, "General");
+    QVERIFY(m_t->db().exec("drop table tblService"));
+    auto w = open();
+    QCOMPARE(m_t->prompt().shown.size(), 1);
+    QVERIFY(!m_t->prompt().texts().at(0).isEmpty());
+    QCOMPARE(entries(*w), (QStringList{"Select Service", "<-Back"}));
+    touch(*w, 1);
+    QCOMPARE(entries(*w), (QStringList{"Select Department", "General", "Laboratory"}));
+    QCOMPARE(m_t->prompt().shown.size(), 1);
 }
 
 void TestFrmTicket::screenshot() {
@@ -370,8 +449,8 @@ void TestFrmTicket::screenshot() {
     QVERIFY(shot.save(file));
     qInfo("kiosk screenshot: %s", qPrintable(file));
     // The entry buttons are drawn: the picture's colours fill the first entry.
-    const QRect entry = grid(*w)->rowRect(1);
-    const QPoint inside = grid(*w)->mapTo(w.get(), QPoint(entry.left() + 6, entry.center().y()));
+    const QRect entry = grid(*w)->cellRect(1, 1);
+    const QPoint inside = grid(*w)->viewport()->mapTo(w.get(), QPoint(entry.left() + 6, entry.center().y()));
     QVERIFY(shot.pixelColor(inside) != QColor(Qt::white));
 }
 

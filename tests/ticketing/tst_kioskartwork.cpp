@@ -36,8 +36,18 @@ void TestKioskArtwork::writesMissingKeepsExisting() {
     // The logo has the shape the ticket prints it in (3920 x 1085).
     const QImage logo = kioskartwork::logo();
     QVERIFY(qAbs(double(logo.width()) / logo.height() - 3920.0 / 1085.0) < 0.02);
-    QVERIFY(logo.pixelColor(logo.width() / 2, logo.height() / 2) != QColor(Qt::white) ||
-            logo.pixelColor(100, 108) != QColor(Qt::white));
+    int drawn = 0;
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            if (logo.pixelColor(x, y) == QColor(Qt::white))
+                continue;
+            ++drawn;
+            // The ticket prints its first text line from 700 of the logo's 1085 twips down: nothing is
+            // drawn there, so the company name never runs over the logo.
+            QVERIFY2(y < logo.height() * 700 / 1085, qPrintable(QString("drawn at %1, %2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(drawn > logo.width() * logo.height() / 20);
 }
 
 QTEST_MAIN(TestKioskArtwork)

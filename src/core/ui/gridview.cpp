@@ -15,14 +15,20 @@ namespace {
 
 constexpr int PictureRole = Qt::UserRole + 1;
 
-// Paints a cell's picture scaled to the cell, under its text.
+} // namespace
+
+// Paints a cell's picture scaled to the cell under its text, keeps the selected row visible over pictures,
+// and keeps the text a margin away from the cell's border.
 class GridDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    int margin() const { return m_margin; }
+    void setMargin(int pixels) { m_margin = std::max(pixels, 0); }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QImage picture = index.data(PictureRole).value<QImage>();
-        if (picture.isNull()) {
+        if (picture.isNull() && m_margin == 0) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -33,14 +39,31 @@ public:
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-        painter->drawImage(option.rect, picture);
+        text.rect = option.rect.adjusted(m_margin, m_margin, -m_margin, -m_margin);
         text.backgroundBrush = Qt::NoBrush;
-        text.state &= ~QStyle::State_Selected;
+        if (!picture.isNull()) {
+            painter->save();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(option.rect, picture);
+            painter->restore();
+            // The picture covers the selection colour: lay it over the picture, translucent.
+            if (option.state & QStyle::State_Selected) {
+                QColor tint = option.palette.color(QPalette::Active, QPalette::Highlight);
+                tint.setAlpha(120);
+                painter->fillRect(option.rect, tint);
+            }
+            text.state &= ~QStyle::State_Selected;
+        }
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
     }
-};
 
-} // namespace
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * m_margin, 2 * m_margin);
+    }
+
+private:
+    int m_margin = 0;
+};
 
 // The grid as a table model: grid rows below the header row are model rows.
 class GridModel final : public QAbstractTableModel {
@@ -115,9 +138,10 @@ private:
 
 GridView::GridView(QWidget* parent)
     : QTableView(parent)
-    , m_model(new GridModel(this)) {
+    , m_model(new GridModel(this))
+    , m_delegate(new GridDelegate(this)) {
     setModel(m_model);
-    setItemDelegate(new GridDelegate(this));
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -129,6 +153,8 @@ GridView::GridView(QWidget* parent)
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // Wrapped text needs other heights when its column changes width.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitRows(); });
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit rowClicked(index.row() + headerRows()); });
     connect(this, &QAbstractItemView::doubleClicked, this,
@@ -188,6 +214,7 @@ void GridView::applyLayout() {
         if (g.rowHeight(r) != g.defaultRowHeight())
             setRowHeight(r - headerRows(), std::max(twipsToPixels(g.rowHeight(r), dpi), 1));
     }
+    fitRows();
 
     clearSpans();
     if (!g.mergeCells())
@@ -253,6 +280,38 @@ QRect GridView::cellRect(int row, int column) const {
 
 int GridView::totalWidth() const {
     return horizontalHeader()->length();
+}
+
+void GridView::fitRows() {
+    if (!m_rowsFitText)
+        return;
+    const Grid& g = m_model->grid();
+    const double dpi = logicalDpiY();
+    for (int r = headerRows(); r < g.rowCount(); ++r) {
+        const int set = std::max(twipsToPixels(g.rowHeight(r), dpi), 1);
+        setRowHeight(r - headerRows(), std::max(set, sizeHintForRow(r - headerRows())));
+    }
+}
+
+void GridView::setRowsFitText(bool fit) {
+    m_rowsFitText = fit;
+    // Multi-line texts are shown whole, never cut to their first line.
+    setWordWrap(fit);
+    applyLayout();
+}
+
+void GridView::setStretchLastColumn(bool stretch) {
+    horizontalHeader()->setStretchLastSection(stretch);
+}
+
+void GridView::setTextMargin(int pixels) {
+    m_delegate->setMargin(pixels);
+    applyLayout();
+    viewport()->update();
+}
+
+int GridView::textMargin() const {
+    return m_delegate->margin();
 }
 
 } // namespace parlowen

@@ -6,11 +6,13 @@
 
 namespace parlowen {
 
+class GridDelegate;
 class GridModel;
 
 // Shows a Grid as it is: column widths and row heights from twips (a 1-twip column is hidden), the first
 // fixed row as the header, per-cell colours, fonts, alignment and pictures, merged cells where the grid
-// asks for them. Rows are reported by their index in the grid (the header row is row 0).
+// asks for them. Rows are reported by their index in the grid (the header row is row 0). The selected row
+// stays visible over cell pictures.
 class GridView final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridView)
@@ -35,6 +37,15 @@ public:
     // Width of the columns in pixels, as they are laid out.
     int totalWidth() const;
 
+    // Rows grow to show all lines of their text (their grid height is then the least they get).
+    void setRowsFitText(bool fit);
+    bool rowsFitText() const { return m_rowsFitText; }
+    // The last column takes the width the view has left, so the grid fills the view.
+    void setStretchLastColumn(bool stretch);
+    // Space in pixels between a cell's border and its text, on every side.
+    void setTextMargin(int pixels);
+    int textMargin() const;
+
 signals:
     void rowClicked(int row);
     void rowDoubleClicked(int row);
@@ -42,8 +53,11 @@ signals:
 private:
     int headerRows() const;
     void applyLayout();
+    void fitRows();
 
     GridModel* m_model;
+    GridDelegate* m_delegate;
+    bool m_rowsFitText = false;
 };
 
 } // namespace parlowen

@@ -2,7 +2,7 @@
 
 #include "core/lookups.h"
 #include "core/station.h"
-#include "ticketing/ui/kioskgrid.h"
+#include "core/ui/gridview.h"
 #include "ticketing/ui/qtticketprinter.h"
 
 #include <QApplication>
@@ -15,8 +15,6 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace parlowen {
@@ -25,7 +23,7 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     : QWidget(parent)
     , m_station(station)
     , m_printout(station)
-    , m_printer(std::make_unique<QtTicketPrinter>(station.settings().get(keys::PrinterName)))
+    , m_printer(std::make_unique<QtTicketPrinter>(station.settings()))
     , m_issuer(station, m_printout, m_printer.get())
     , m_menu(station) {
     setObjectName(QStringLiteral("frmTicket"));
@@ -54,15 +52,23 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_dt->setCalendarPopup(true);
     m_dt->setMinimumHeight(44);
 
-    m_fg = new KioskGrid;
+    // The entries as large touch buttons: the button picture behind every entry, the entry column as wide
+    // as the window allows, rows as tall as their two lines need.
+    m_fg = new GridView(this);
     m_fg->setObjectName(QStringLiteral("FG"));
-    connect(m_fg, &KioskGrid::rowClicked, this, &frmTicket::entryTouched);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("FGScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll->setWidget(m_fg);
+    m_fg->setRowsFitText(true);
+    m_fg->setStretchLastColumn(true);
+    m_fg->setTextMargin(20);
+    m_fg->setFocusPolicy(Qt::NoFocus);
+    m_fg->setFrameShape(QFrame::NoFrame);
+    m_fg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fg->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QPalette entries = m_fg->palette();
+    entries.setColor(QPalette::Base, entries.color(QPalette::Window)); // no white page below the entries
+    entries.setColor(QPalette::Highlight, QColor(0xff, 0xb0, 0x00));   // a touched entry lights up amber
+    m_fg->setPalette(entries);
+    connect(m_fg, &GridView::rowClicked, this, &frmTicket::entryTouched);
+    m_fg->viewport()->installEventFilter(this);
 
     m_command1 = new QPushButton(QStringLiteral("Exit"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
@@ -91,9 +97,8 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     top->addWidget(m_dt);
     top->addSpacing(m_lblClose->width());
 
-    m_gridRow = new QHBoxLayout;
-    m_gridRow->addWidget(m_scroll);
-    m_gridRow->addStretch(1);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(m_fg);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -101,10 +106,19 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(m_gridRow, 1);
+    layout->addLayout(gridRow, 1);
     layout->addLayout(bottom);
 
     load();
+
+    // A normal window big enough for the entries of a department without scrolling; in full-screen mode the
+    // whole screen, also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableGeometry().size();
+        resize(m_fullScreen
+                   ? available
+                   : QSize(std::max(1024, available.width() / 2), available.height() * 9 / 10).boundedTo(available));
+    }
 }
 
 frmTicket::~frmTicket() = default;
@@ -125,20 +139,25 @@ void frmTicket::load() {
         m_picLogo->setPixmap(QPixmap::fromImage(m_printout.logo()));
     // 3. The date field: today.
     m_dt->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    m_dt->setDate(m_station.clock().today());
+    showToday();
     // 4. Top left corner of the screen.
-    move(0, 0);
-    // 5. A fresh connection.
-    m_station.openConnection();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
+    // 5. A fresh connection; when it cannot be opened the station shows the connection settings, and the
+    // lists below are then left with their header alone.
+    const bool connected = m_station.openConnection();
     // 6. The station's department, else the walk-in departments.
-    // A list that cannot be read shows its header only, like an empty one.
     const QString dept = settings.get(keys::DefaultDept);
+    Status listed;
     if (!dept.isEmpty()) {
-        auto key = m_station.db() ? getDeptId(*m_station.db(), dept) : Result<qint16>::failure(QString());
-        (void)m_menu.addServ(key.valueOr(0));
+        auto key = m_station.db() ? getDeptId(*m_station.db(), dept) : Result<qint16>(qint16(0));
+        const Status services = m_menu.addServ(key.valueOr(0));
+        listed = key ? services : Status::of(key);
     } else {
-        (void)m_menu.addDept(QStringLiteral("Walk-In"));
+        listed = m_menu.addDept(QStringLiteral("Walk-In"));
     }
+    if (connected)
+        listFailed(listed);
     // 7. Row heights; 8. the button picture.
     m_menu.setRowHeight(settings.number(keys::PrinterRow));
     m_menu.addimg(m_menu.buttonPicture());
@@ -147,17 +166,34 @@ void frmTicket::load() {
     (void)m_printout.getcompDet();
 }
 
+void frmTicket::showToday() {
+    m_shownToday = m_station.clock().today();
+    m_dt->setDate(m_shownToday);
+}
+
 void frmTicket::makeCenter() {
     m_fullScreen = true;
     m_label1->hide();
     m_dt->hide();
-    m_gridRow->insertStretch(0, 1);
+    fitGridWidth();
+}
+
+void frmTicket::fitGridWidth() {
+    if (!m_fullScreen)
+        return;
+    // Centred: two thirds of the window, never narrower than the list's own columns.
+    const int listed = twipsToPixels(m_menu.grid().columnWidth(1), logicalDpiX());
+    m_fg->setFixedWidth(std::min(std::max(width() * 2 / 3, listed), width()));
 }
 
 void frmTicket::showMenu() {
     m_fg->setGrid(m_menu.grid());
-    const int scrollBar = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
-    m_scroll->setFixedWidth(m_fg->width() + scrollBar);
+    fitGridWidth();
+}
+
+void frmTicket::listFailed(const Status& listed) {
+    if (!listed)
+        m_station.prompt().message(listed.error(), {}, Prompt::Icon::Critical);
 }
 
 QString frmTicket::selectedType() const {
@@ -169,72 +205,65 @@ QString frmTicket::selectedType() const {
 }
 
 void frmTicket::typeChosen(QRadioButton* option) {
-    const Status listed = m_menu.addDept(option->text());
-    if (!listed)
-        m_station.prompt().message(listed.error(), {}, Prompt::Icon::Critical);
+    listFailed(m_menu.addDept(option->text()));
     showMenu();
 }
 
 void frmTicket::entryTouched(int row) {
     switch (m_menu.touchAction(row, m_option1->isChecked())) {
     case KioskMenu::Touch::Nothing:
-        return;
-    case KioskMenu::Touch::OpenServices: {
-        const Status listed = m_menu.addServ(m_menu.keyAt(row));
-        if (!listed)
-            m_station.prompt().message(listed.error(), {}, Prompt::Icon::Critical);
+        break;
+    case KioskMenu::Touch::OpenServices:
+        listFailed(m_menu.addServ(m_menu.keyAt(row)));
         showMenu();
-        return;
-    }
-    case KioskMenu::Touch::BackToDepartments: {
-        const Status listed = m_menu.addDept(selectedType());
-        if (!listed)
-            m_station.prompt().message(listed.error(), {}, Prompt::Icon::Critical);
+        break;
+    case KioskMenu::Touch::BackToDepartments:
+        listFailed(m_menu.addDept(selectedType()));
         showMenu();
-        return;
-    }
+        break;
     case KioskMenu::Touch::IssueToken:
         issueToken(row);
-        return;
+        break;
     }
+    // A touch marks its entry only while it is being served.
+    m_fg->clearSelection();
 }
 
 void frmTicket::issueToken(int row) {
     const qint16 key = m_menu.keyAt(row);
     // The touched button stays marked while the ticket prints.
-    m_fg->setBusyRow(row);
-    m_fg->repaint();
+    m_fg->selectGridRow(row);
+    m_fg->viewport()->repaint();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     // In full-screen mode the date field is hidden: tokens are always for today.
+    // A date field still on the day it was last set to by the kiosk itself means "today": a kiosk left open
+    // overnight issues the morning's first token for the new day, not for yesterday.
+    if (m_dt->date() == m_shownToday)
+        showToday();
     m_issuer.setDate(m_fullScreen ? m_station.clock().today() : m_dt->date());
     m_issuer.selectEntry(key, m_menu.grid().text(row, 1));
     auto number = m_issuer.getToken(key);
     if (!number) {
         m_station.prompt().message(number.error(), {}, Prompt::Icon::Critical);
     } else if (m_issuer.getEnd(*number).issued()) {
-        m_dt->setDate(m_issuer.date());
+        showToday();
     }
 
     QGuiApplication::restoreOverrideCursor();
-    m_fg->setBusyRow(-1);
 }
 
-void frmTicket::showAsKiosk(bool fromToolBarButton) {
-    if (fromToolBarButton) {
-        if (m_fullScreen)
-            showMaximized();
-        else
-            showNormal();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
+bool frmTicket::eventFilter(QObject* watched, QEvent* event) {
+    // A finger that slides off an entry before it lifts touches nothing: the entry it pressed must not stay
+    // marked. A touch that does count has been served by the time this runs.
+    if (watched == m_fg->viewport() && event->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(m_fg, &QAbstractItemView::clearSelection, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmTicket::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitGridWidth();
     m_lblClose->move(width() - m_lblClose->width(), 0);
     m_lblClose->raise();
 }

@@ -12,22 +12,16 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
-class QHBoxLayout;
 
 namespace parlowen {
 
-class KioskGrid;
+class GridView;
 class Station;
 class TicketPrinter;
 
 // The ticket kiosk ("Print Ticket"): the services of the station's department (or the departments of the
 // chosen type) as large touch buttons; a touch on a service prints and stores the next token of that
 // service. Tickets go to the station's ticket printer unless another printer is set.
-//
-// Opening it from the main window: one instance per run; the "Print Ticket" tool bar button calls
-// showAsKiosk(true) (maximised in "Full Screen" mode, else a normal window), the menu item
-// showAsKiosk(false) (the window keeps its state).
 class frmTicket final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmTicket)
@@ -39,24 +33,26 @@ public:
     // Where the tickets go (tests and the bulk screen may set a PDF target); null skips printing.
     void setPrinter(std::unique_ptr<TicketPrinter> printer);
 
-    void showAsKiosk(bool fromToolBarButton);
     bool fullScreenMode() const { return m_fullScreen; }
 
     // The allocation and printing of this kiosk, which bulk printing uses too.
     TokenIssuer& issuer() { return m_issuer; }
     TicketPrintout& printout() { return m_printout; }
-    KioskMenu& menu() { return m_menu; }
 
     // The type chosen with the option buttons, as their caption reads.
     QString selectedType() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void load();
+    void showToday();
     void makeCenter();
+    void fitGridWidth();
     void showMenu();
+    void listFailed(const Status& listed);
     void typeChosen(QRadioButton* option);
     void entryTouched(int row);
     void issueToken(int row);
@@ -67,6 +63,7 @@ private:
     TokenIssuer m_issuer;
     KioskMenu m_menu;
     bool m_fullScreen = false;
+    QDate m_shownToday; // the day the kiosk last put into the date field as "today"
 
     QRadioButton* m_option1 = nullptr;
     QRadioButton* m_option2 = nullptr;
@@ -74,9 +71,7 @@ private:
     QRadioButton* m_option4 = nullptr;
     QLabel* m_label1 = nullptr;
     QDateEdit* m_dt = nullptr;
-    KioskGrid* m_fg = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QHBoxLayout* m_gridRow = nullptr;
+    GridView* m_fg = nullptr;
     QPushButton* m_command1 = nullptr;
     QLabel* m_lblClose = nullptr;
     QLabel* m_picLogo = nullptr;

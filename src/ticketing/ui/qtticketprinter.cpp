@@ -1,5 +1,7 @@
 #include "ticketing/ui/qtticketprinter.h"
 
+#include "core/settings.h"
+
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -27,8 +29,12 @@ private:
 
 } // namespace
 
-QtTicketPrinter::QtTicketPrinter(QString printerName)
-    : m_printerName(std::move(printerName)) {}
+QtTicketPrinter::QtTicketPrinter(const Settings& settings)
+    : m_settings(settings) {}
+
+QString QtTicketPrinter::printerName() const {
+    return m_settings.get(keys::PrinterName);
+}
 
 QString QtTicketPrinter::chosenPrinter(const QString& printerName) {
     if (!printerName.isEmpty()) {
@@ -40,7 +46,7 @@ QString QtTicketPrinter::chosenPrinter(const QString& printerName) {
 }
 
 std::unique_ptr<PrintDevice> QtTicketPrinter::beginTicket() {
-    const QString name = chosenPrinter(m_printerName);
+    const QString name = chosenPrinter(printerName());
     if (name.isEmpty())
         return nullptr;
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);

@@ -6,22 +6,26 @@
 
 namespace parlowen {
 
+class Settings;
+
 // Tickets on an installed printer (CUPS): the printer whose device name equals the station's ticket
-// printer setting, else the system's default printer. The page width is the printer's printable width,
-// so a 58 mm or 80 mm roll centres its lines on the paper it has.
+// printer setting as it reads when the ticket is printed, else the system's default printer. The page width is the
+// printer's printable width, so a 58 mm or 80 mm roll centres its lines on the paper it has.
 class QtTicketPrinter final : public TicketPrinter {
     Q_DISABLE_COPY_MOVE(QtTicketPrinter)
 
 public:
-    // printerName: the station's setting; empty means the default printer.
-    explicit QtTicketPrinter(QString printerName);
+    explicit QtTicketPrinter(const Settings& settings);
     std::unique_ptr<PrintDevice> beginTicket() override;
+
+    // The station's ticket printer setting; empty means the default printer.
+    QString printerName() const;
 
     // The device name the next ticket goes to; empty when there is no printer at all.
     static QString chosenPrinter(const QString& printerName);
 
 private:
-    QString m_printerName;
+    const Settings& m_settings;
 };
 
 } // namespace parlowen

@@ -4,6 +4,7 @@
 #include "core/station.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
+#include "ticketing/ticketqueue.h"
 #include "ticketing/tokenissuer.h"
 #include "ticketing/ui/qtticketprinter.h"
 
@@ -67,6 +68,14 @@ int issue(CliContext& ctx) {
             return ctx.usage(QStringLiteral("--copies takes a whole number from 0 to 99"));
     }
 
+    double paperMm = 80;
+    if (ctx.has(QStringLiteral("paper"))) {
+        bool ok = false;
+        paperMm = ctx.option(QStringLiteral("paper")).toDouble(&ok);
+        if (!ok || paperMm < 40 || paperMm > 420)
+            return ctx.usage(QStringLiteral("--paper takes the paper width in millimetres, from 40 to 420"));
+    }
+
     TicketKind kind;
     kind.type = ctx.option(QStringLiteral("type"), QStringLiteral("N")).trimmed().toUpper();
     if (!QStringList{QStringLiteral("N"), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("E")}.contains(
@@ -108,9 +117,9 @@ int issue(CliContext& ctx) {
     (void)printout.getcompDet(); // a missing company row prints no company lines
     std::unique_ptr<TicketPrinter> printer;
     if (toPdf)
-        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(80));
+        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
     else if (copies > 0)
-        printer = std::make_unique<QtTicketPrinter>(station.settings().get(keys::PrinterName));
+        printer = std::make_unique<QtTicketPrinter>(station.settings());
 
     TokenIssuer issuer(station, printout, printer.get());
     issuer.setShowMessages(false);
@@ -129,7 +138,7 @@ int issue(CliContext& ctx) {
         ctx.out() << outcome.token.text << Qt::endl;
         return exitcode::Success;
     }
-    auto row = db.first(QStringLiteral("select * from tblTicket where tickAuto = ?"), {outcome.token.ticketKey});
+    auto row = ticketRow(db, outcome.token.ticketKey);
     if (!row)
         return ctx.databaseError(row.error());
     QJsonObject object;
@@ -153,11 +162,7 @@ int queue(CliContext& ctx) {
     Station& station = ctx.station();
     if (!day.isValid())
         day = station.clock().today();
-    auto rows = station.db()->select(
-        QStringLiteral("select t.tickAuto, t.no_abr, s.servName, t.ttype, t.call, t.status, t.attended, t.tickTime, "
-                       "t.appTime, t.attTime, t.finished from tblTicket t left join tblService s on s.servAuto = "
-                       "t.servAuto where t.tickDate = ? order by t.tickAuto"),
-        {Clock::dayText(day)});
+    auto rows = dayTickets(*station.db(), day);
     if (!rows)
         return ctx.databaseError(rows.error());
 
@@ -208,13 +213,15 @@ QList<CliCommand> ticketingCommands() {
          QStringLiteral(
              "Numbers as the kiosk does: the day's highest number of the service + 1, else its start number.\n"
              "A number past the service's end number is refused with \"Limit\" (exit 3). From the command\n"
-             "line no copy is printed unless --copies says so; --pdf writes the ticket to a file (80 mm roll)\n"
-             "instead of the station's ticket printer. --type, --to and --at create report, appointment and\n"
+             "line no copy is printed unless --copies says so; --pdf writes the ticket to a file (a roll 80 mm\n"
+             "wide unless --paper says otherwise) instead of the station's ticket printer. --type, --to and --at "
+             "create report, appointment and\n"
              "emergency tickets for the counters. --json prints the stored ticket row."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("service to issue for")},
           {QStringLiteral("date"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("day of the token (default today)")},
           {QStringLiteral("copies"), QStringLiteral("N"), QStringLiteral("paper copies (default 0, with --pdf 1)")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the ticket to this PDF file")},
+          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")},
           {QStringLiteral("type"), QStringLiteral("N|R|A|E"), QStringLiteral("ticket type (default N, walk-in)")},
           {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("counter the ticket is directed to")},
           {QStringLiteral("at"), QStringLiteral("HH:mm"), QStringLiteral("appointment time (default now)")}},
