@@ -121,10 +121,13 @@ void TestShellScreens::init() {
 void TestShellScreens::cleanup() {
     m_shell.reset();
     QApplication::closeAllWindows();
-    // Windows owned by another window go with their owner; each is deleted once.
+    // Windows owned by another widget (screens of the main window, drop-down popups) go with their owner;
+    // deleting such a popup first would leave its drop-down pointing at nothing.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        windows << w;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->parentWidget())
+            windows << w;
+    }
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     m_ts.reset();
