@@ -4,7 +4,7 @@
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace parlowen {
 
@@ -15,6 +15,15 @@ IssueOutcome failed(const QString& error) {
     outcome.kind = IssueOutcome::Kind::Failed;
     outcome.error = error;
     return outcome;
+}
+
+// The day's highest number of a service + 1 (no row when the day has none), binding the service and the
+// day. Read from the end of the unique key rather than with max(), so it stays one index probe however
+// many tokens the day already holds, whatever the server's statistics say.
+QString dayTopPlusOne(const Database& db) {
+    return QStringLiteral("select tickno + 1 from tblTicket where servAuto = ? and tickDate = ? and tickno is not null"
+                          " order by tickno desc") +
+           db.dialect().limit(1);
 }
 
 } // namespace
@@ -42,25 +51,19 @@ Result<qint16> TokenIssuer::getToken(qint16 serviceKey) const {
     const Database* db = m_station.db();
     if (!db)
         return Result<qint16>::failure(QStringLiteral("The database connection is not open"));
-    auto highest = db->first(QStringLiteral("select max(tickno) from tblticket where servauto = ? and tickdate = ?"),
-                             {static_cast<int>(serviceKey), Clock::dayText(date())});
-    if (!highest)
-        return Result<qint16>::failure(highest.error());
-    // Counted in a wider type so that a full day (32767) is refused as "Limit" instead of wrapping.
-    qint64 next = 0;
-    if (highest->has_value() && !(*highest)->isNull(0)) {
-        next = (*highest)->number(0) + 1;
-    } else {
-        auto start = db->first(QStringLiteral("select startno from tblService where servauto = ?"),
-                               {static_cast<int>(serviceKey)});
-        if (!start)
-            return Result<qint16>::failure(start.error());
-        next = start->has_value() ? (*start)->number(0) : 0;
-    }
-    // Past the 16-bit range there is no number left: -1, which issuing refuses as "Limit".
-    if (next > MaxNumber)
+    // The day's highest number + 1, else the service's start number, else 0, in one round trip.
+    auto next =
+        db->first(QStringLiteral("select coalesce((%1), (select startno from tblService where servAuto = ?), 0)")
+                      .arg(dayTopPlusOne(*db)),
+                  {static_cast<int>(serviceKey), Clock::dayText(date()), static_cast<int>(serviceKey)});
+    if (!next)
+        return Result<qint16>::failure(next.error());
+    // Counted in a wider type so that a full day (32767) is refused as "Limit" instead of wrapping:
+    // past the 16-bit range there is no number left, -1, which issuing refuses as "Limit".
+    const qint64 value = next->has_value() ? (*next)->number(0) : 0;
+    if (value > MaxNumber)
         return static_cast<qint16>(-1);
-    return static_cast<qint16>(next);
+    return static_cast<qint16>(value);
 }
 
 IssueOutcome TokenIssuer::getEnd(qint16 number) {
@@ -112,65 +115,93 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const 
     const Database* db = m_station.db();
     if (!db)
         return failed(QStringLiteral("The database connection is not open"));
-
-    auto service = db->first(QStringLiteral("select endno, abrno, servdesc from tblService where servAuto = ?"),
-                             {static_cast<int>(serviceKey)});
-    if (!service) {
-        if (m_showMessages)
-            m_station.prompt().message(service.error(), {}, Prompt::Icon::Critical);
-        return failed(service.error());
-    }
-    if (!service->has_value()) {
-        // A service deleted since the kiosk listed it: nothing to number.
-        const QString error = QStringLiteral("The service no longer exists");
+    const auto refuse = [this](const QString& error) {
         if (m_showMessages)
             m_station.prompt().message(error, {}, Prompt::Icon::Critical);
         return failed(error);
-    }
-    const Row& row = **service;
-    // Numbers are 16-bit: a range set beyond 32767 ends there instead of wrapping.
-    const qint64 endno = std::min<qint64>(row.number(0), MaxNumber);
-    const QString prefix = row.text(1);
-    const QString description = row.text(2);
+    };
 
-    qint64 candidate = number;
+    // One statement stores the row, reading the service's limit and prefix as it goes: no row comes back
+    // when the number is past the limit (or the service is gone), and the unique key on service, day and
+    // number refuses a number another station stored first.
+    const Clock& clock = m_station.clock();
+    const QString day = Clock::dayText(date());
+    const QVariantList ticketValues = {day,
+                                       clock.timeText(),
+                                       QStringLiteral("0"),
+                                       static_cast<int>(kind.attended),
+                                       kind.type,
+                                       kind.appTime.isEmpty() ? clock.hourMinute() : kind.appTime};
+    const int service = static_cast<int>(serviceKey);
+
     int retries = 0;
-    for (;;) {
-        if (candidate < 0 || candidate > endno) {
-            if (m_showMessages)
-                m_station.prompt().message(limitMessage());
-            IssueOutcome outcome;
-            outcome.kind = IssueOutcome::Kind::Limit;
-            outcome.token.retries = retries;
-            return outcome;
+    Result<std::optional<Row>> claimed = std::optional<Row>();
+    if (number >= 0) {
+        // The number the caller chose, when the service's limit allows it (numbers are 16-bit, so a
+        // range set beyond 32767 ends there anyway).
+        QVariantList params = {service, static_cast<int>(number)};
+        params << ticketValues.mid(0, 3) << QString::number(number) << ticketValues.mid(3) << service
+               << static_cast<int>(number);
+        claimed = db->first(QStringLiteral("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr,"
+                                           " attended, ttype, appTime)"
+                                           " select ?, ?, ?, ?, ?, coalesce(abrno, '') || ?, ?, ?, ?"
+                                           " from tblService where servAuto = ? and coalesce(endno, 0) >= ?"
+                                           " returning tickAuto, tickno, no_abr"),
+                            params);
+        // Another station stored this number a moment ago: apply the numbering rule again, in the same
+        // statement as the insert, so each further attempt is one round trip. The number never goes
+        // back below the one found taken.
+        const QString nextSql =
+            QStringLiteral("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr,"
+                           " attended, ttype, appTime)"
+                           " select ?, j.next, ?, ?, ?, j.prefix || j.next, ?, ?, ?"
+                           " from (select k.prefix, k.endno, case when k.base > ? then k.base else ? end as next"
+                           " from (select coalesce(s.abrno, '') as prefix, coalesce(s.endno, 0) as endno,"
+                           " coalesce((%1), s.startno, 0) as base"
+                           " from tblService s where s.servAuto = ?) k) j"
+                           " where j.next <= j.endno and j.next <= ?"
+                           " returning tickAuto, tickno, no_abr")
+                .arg(dayTopPlusOne(*db));
+        QVariantList next = {service};
+        next << ticketValues.mid(0, 3) << ticketValues.mid(3) << static_cast<int>(number) + 1
+             << static_cast<int>(number) + 1 << service << day << service << MaxNumber;
+        while (!claimed && db->lastWasUniqueViolation()) {
+            ++retries;
+            claimed = db->first(nextSql, next);
         }
-        const auto n = static_cast<qint16>(candidate);
-        auto stored = store(n, prefix, serviceKey, kind);
-        if (stored) {
-            IssueOutcome outcome;
-            outcome.kind = IssueOutcome::Kind::Issued;
-            outcome.token = {*stored, n, prefix + QString::number(n), serviceKey, Clock::dayText(date()), retries};
-            if (m_printer) {
-                for (int copy = 0; copy < m_station.values().printCopies; ++copy)
-                    m_printout.startPrint(*m_printer, outcome.token.text, serviceKey, caption, description);
-            }
-            return outcome;
-        }
-        if (!db->lastWasUniqueViolation()) {
-            if (m_showMessages)
-                m_station.prompt().message(stored.error(), {}, Prompt::Icon::Critical);
-            return failed(stored.error());
-        }
-        // Another station took this number a moment ago: apply the numbering rule again.
-        ++retries;
-        auto next = getToken(serviceKey);
-        if (!next) {
-            if (m_showMessages)
-                m_station.prompt().message(next.error(), {}, Prompt::Icon::Critical);
-            return failed(next.error());
-        }
-        candidate = *next < 0 ? MaxNumber + 1 : std::max<qint64>(*next, candidate + 1);
     }
+    if (!claimed)
+        return refuse(claimed.error());
+
+    if (!claimed->has_value()) {
+        // Nothing stored: the number is past the limit, unless the service was deleted since the kiosk
+        // listed it.
+        auto exists = db->first(QStringLiteral("select 1 from tblService where servAuto = ?"), {service});
+        if (!exists)
+            return refuse(exists.error());
+        if (!exists->has_value())
+            return refuse(QStringLiteral("The service no longer exists"));
+        if (m_showMessages)
+            m_station.prompt().message(limitMessage());
+        IssueOutcome outcome;
+        outcome.kind = IssueOutcome::Kind::Limit;
+        outcome.token.retries = retries;
+        return outcome;
+    }
+
+    const Row& row = **claimed;
+    IssueOutcome outcome;
+    outcome.kind = IssueOutcome::Kind::Issued;
+    outcome.token = {row.number(0), static_cast<qint16>(row.number(1)), row.text(2), serviceKey, day, retries};
+    const int copies = m_station.values().printCopies;
+    if (m_printer && copies > 0) {
+        // The description is read only when there is paper to print it on.
+        auto description = db->first(QStringLiteral("select servdesc from tblService where servAuto = ?"), {service});
+        const QString text = description && description->has_value() ? (*description)->text(0) : QString();
+        for (int copy = 0; copy < copies; ++copy)
+            m_printout.startPrint(*m_printer, outcome.token.text, serviceKey, caption, text);
+    }
+    return outcome;
 }
 
 } // namespace parlowen

@@ -28,6 +28,7 @@ private slots:
     void copiesPrintedOnlyForStoredNumbers();
     void takenNumberIsRetriedWithTheNextOne();
     void takenLastNumberEndsInLimit();
+    void retriedTicketKeepsItsDayAndKind();
     void missingServiceIsReported();
 
 private:
@@ -236,6 +237,41 @@ void TestTokenIssuer::takenLastNumberEndsInLimit() {
     QCOMPARE(m_issuer->getEndBulk(mine, service, "Consult").kind, IssueOutcome::Kind::Limit);
     QCOMPARE(m_t->prompt().texts(), QStringList{"Limit"});
     QCOMPARE(ticketCount(service), qint64(1));
+}
+
+void TestTokenIssuer::retriedTicketKeepsItsDayAndKind() {
+    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Consult", "K", 5, 99));
+    auto other = m_t->otherStation();
+    TicketPrintout otherPrintout(*other);
+    TokenIssuer otherIssuer(*other, otherPrintout, nullptr);
+    const QDate later(2026, 3, 9);
+    m_issuer->setDate(later);
+    otherIssuer.setDate(later);
+
+    // A report ticket for a later day loses its number to the other station and is stored with the next.
+    const qint16 mine = *m_issuer->getToken(service);
+    QCOMPARE(mine, qint16(5));
+    QVERIFY(otherIssuer.getEndBulk(*otherIssuer.getToken(service), service, "Consult").issued());
+    const IssueOutcome outcome = m_issuer->issue(mine, service, "Consult", {"R", 4, "10:30"});
+    QVERIFY(outcome.issued());
+    QCOMPARE(outcome.token.retries, 1);
+    QCOMPARE(outcome.token.number, qint16(6));
+    QCOMPARE(outcome.token.text, QString("K6"));
+    QCOMPARE(outcome.token.tickDate, QString("2026-03-09"));
+    auto row = m_t->db().first("select servAuto, tickno, tickDate, call, no_abr, attended, ttype, appTime"
+                               " from tblTicket where tickAuto = ?",
+                               {outcome.token.ticketKey});
+    QVERIFY(row && row->has_value());
+    const Row& r = **row;
+    QCOMPARE(r.number(0), qint64(service));
+    QCOMPARE(r.number(1), qint64(6));
+    QCOMPARE(r.text(2), QString("2026-03-09"));
+    QCOMPARE(r.text(3), QString("0"));
+    QCOMPARE(r.text(4), QString("K6"));
+    QCOMPARE(r.number(5), qint64(4));
+    QCOMPARE(r.text(6), QString("R"));
+    QCOMPARE(r.text(7), QString("10:30"));
+    QVERIFY(m_t->prompt().shown.isEmpty());
 }
 
 void TestTokenIssuer::missingServiceIsReported() {
