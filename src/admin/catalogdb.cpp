@@ -51,6 +51,10 @@ Result<std::optional<Row>> CatalogTable::row(qint64 key) const {
     return database->first(QStringLiteral("select * from %1 where %2 = ?").arg(m_table, m_keyColumn), {key});
 }
 
+QString CatalogTable::entryGone() {
+    return QStringLiteral("This entry was deleted at another station and could not be saved");
+}
+
 SaveOutcome CatalogTable::write(qint64 key, const Fields& fields) const {
     const Database* database = db();
     if (!database)
@@ -60,7 +64,13 @@ SaveOutcome CatalogTable::write(qint64 key, const Fields& fields) const {
         return inserted ? SaveOutcome::saved(*inserted) : SaveOutcome::failed(inserted.error());
     }
     const auto updated = database->update(m_table, m_keyColumn, key, fields);
-    return updated ? SaveOutcome::saved(key) : SaveOutcome::failed(updated.error());
+    if (!updated)
+        return SaveOutcome::failed(updated.error());
+    // Another station deleted the row while this one edited it: saying so keeps the typing on the screen
+    // instead of letting it vanish without a trace.
+    if (*updated == 0)
+        return SaveOutcome::failed(entryGone());
+    return SaveOutcome::saved(key);
 }
 
 Result<Removal> CatalogTable::remove(qint64 key) const {

@@ -55,8 +55,10 @@ public:
             return R::failure(made.error());
         return std::optional<Entry>(*made);
     }
-    // Inserts the row (key 0) or updates the row of the key; a key whose row has gone meanwhile changes nothing.
+    // Inserts the row (key 0) or updates the row of the key; a key whose row another station deleted
+    // meanwhile fails with entryGone().
     SaveOutcome write(qint64 key, const Fields& fields) const;
+    static QString entryGone();
     // Deletes the row of the key unless a row of one of the referring tables holds the key.
     Result<Removal> remove(qint64 key) const;
 

@@ -1,5 +1,6 @@
 #include "common/testsupport.h"
 
+#include "admin/catalogdb.h"
 #include "admin/services.h"
 #include "admin/ui/frmcntlst.h"
 #include "admin/ui/frmcompany.h"
@@ -145,6 +146,7 @@ private slots:
     void addOnUnchangedEntryOpensEmptyScreen();
     void refusedInsertShowsDatabaseError();
     void refusedUpdateShowsDatabaseError();
+    void entryDeletedElsewhereIsNotSavedSilently();
 
     void counterPasswordStoredHashed();
     void editScreensOpenWideEnoughForNames();
@@ -921,6 +923,21 @@ void TestAdminScreens::refusedUpdateShowsDatabaseError() {
     QVERIFY(prompt().last().contains("tblcounter", Qt::CaseInsensitive));
     QVERIFY(isOpen(edit));
     QCOMPARE(text(edit, "txtname"), QString("C2"));
+}
+
+void TestAdminScreens::entryDeletedElsewhereIsNotSavedSilently() {
+    const qint64 dept = addDept(db(), "Lab");
+    auto* list = open<frmDeptLst>(station());
+    doubleClickRow(list, rowOfKey(list, dept));
+    auto* edit = findScreen<frmDept>();
+    QCOMPARE(text(edit, "txtDept"), QString("Lab"));
+    QVERIFY(db().remove("tblDept", "deptAuto", dept).ok());
+    setText(edit, "txtDept", "Laboratory");
+    press(edit, "&Save");
+    QCOMPARE(prompt().last(), CatalogTable::entryGone());
+    QVERIFY(isOpen(edit));
+    QCOMPARE(text(edit, "txtDept"), QString("Laboratory"));
+    QCOMPARE(db().select("select * from tblDept")->size(), 0);
 }
 
 void TestAdminScreens::counterPasswordStoredHashed() {
