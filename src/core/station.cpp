@@ -108,8 +108,9 @@ bool Station::openConnection(bool quiet) {
             m_onConnectionFailed();
         return false;
     }
-    // A new embedded database file is set up on first use; an older one is brought forward.
-    if (m_connection.backend() == Backend::Sqlite) {
+    // A new embedded database file is set up on first use; an older one is brought forward. Every screen
+    // reopens the connection, so each file is checked once per run.
+    if (m_connection.backend() == Backend::Sqlite && m_schemaCheckedFile != m_connection.file) {
         auto upgraded = Schema::upgrade(**opened);
         if (!upgraded) {
             m_lastConnectionError = upgraded.error();
@@ -117,6 +118,7 @@ bool Station::openConnection(bool quiet) {
                 m_onConnectionFailed();
             return false;
         }
+        m_schemaCheckedFile = m_connection.file;
     }
     m_lastConnectionError.clear();
     m_db = std::move(opened).value();

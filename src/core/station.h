@@ -81,6 +81,7 @@ private:
     ConnectionInfo m_connection;
     std::shared_ptr<Database> m_db;
     QString m_lastConnectionError;
+    QString m_schemaCheckedFile; // the embedded database whose schema this run has brought up to date
     std::function<void()> m_onConnectionFailed;
     StationValues m_values;
 };
