@@ -340,6 +340,11 @@ QString CounterPanel::start() {
                     v.counterName = *getCounterName(m_station, v.counterId);
                 caption = v.counterName + QStringLiteral(" [") + v.counterDisplayName + QLatin1Char(']');
             }
+            // Every list shows its headers until its first filling.
+            const CounterLists empty = lists();
+            m_cancelled->setGrid(empty.layout(CounterLists::List::Cancelled));
+            m_transfered->setGrid(empty.layout(CounterLists::List::Transfered));
+            m_pendingList->setGrid(empty.layout(CounterLists::List::Pending));
             m_engine->getPending();
             m_engine->getLast();
             fillList(CounterLists::List::Attended);
