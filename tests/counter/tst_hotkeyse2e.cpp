@@ -104,7 +104,7 @@ void TestHotKeysE2e::keysFromAnotherProgram() {
     addCounter(db, general, "Room 1", "Counter 1", "room1", "1234");
     // Tickets of today's real date: the console process runs on the system clock.
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 5; ++n) {
         WaitingTicket w;
         w.service = general;
         w.number = n;
@@ -150,6 +150,19 @@ void TestHotKeysE2e::keysFromAnotherProgram() {
     QCOMPARE(xdotool({"key", "F4"}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(calls(), 4, 20000);
     QCOMPARE(xdotool({"key", "Num_Lock"}), 0);
+    // And while the console itself has the focus.
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    search.setProcessEnvironment(env);
+    search.start("xdotool", {"search", "--onlyvisible", "--class", "consolestation"});
+    QVERIFY(search.waitForFinished(10000));
+    QStringList consoleWindows = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    consoleWindows.removeAll(otherWindow); // the other program is a window of the same class
+    QVERIFY(!consoleWindows.isEmpty());
+    QCOMPARE(xdotool({"windowfocus", "--sync", consoleWindows.constLast()}), 0);
+    QCOMPARE(xdotool({"key", "F4"}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(calls(), 5, 20000);
 }
 
 PARLOWEN_TEST_MAIN(TestHotKeysE2e)

@@ -104,9 +104,11 @@ bool GlobalHotKeys::registerX11(int id) {
         return false;
     QList<quint16> done;
     bool ok = true;
+    // Not owner events: the key is reported on the root window also while one of this program's windows has
+    // the focus, so the console's own window takes it like every other.
     for (quint16 mods : lockVariants) {
         xcb_generic_error_t* error = xcb_request_check(
-            c, xcb_grab_key_checked(c, 1, m_root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            c, xcb_grab_key_checked(c, 0, m_root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error) {
             // BadAccess: another program holds the key; any other refusal leaves it just as unusable.
             ok = false;
