@@ -552,7 +552,6 @@ void TestCounterScreens::consoleOtherService() {
     QVERIFY(!child<QTabWidget>(screen, "SSTab1")->isTabEnabled(CounterPanel::TransferTab));
 
     service->setCurrentIndex(service->findText("Laboratory"));
-    emit service->textActivated("Laboratory");
     QCOMPARE(qint64(m_t->station().values().counterServiceId), m_serviceB);
     QCOMPARE(label(screen, "lblPending"), QString("Total Pending : 2"));
     child<QPushButton>(screen, "cmdNext")->click();
@@ -620,16 +619,13 @@ void TestCounterScreens::consoleServiceWithoutTickets() {
     frmCallAdmin* screen = openConsole();
     auto* service = child<QComboBox>(screen, "cmbService");
     service->setCurrentIndex(service->findText("Laboratory"));
-    emit service->textActivated("Laboratory");
     for (const char* name : {"cmdNext", "cmdRecall", "cmdCancel"})
         QVERIFY2(!child<QPushButton>(screen, name)->isEnabled(), name);
     QVERIFY(!child<QObject>(screen, "Timer1")->property("active").toBool()); // nothing enables them again
     service->setCurrentIndex(service->findText("General"));
-    emit service->textActivated("General");
     QVERIFY(child<QPushButton>(screen, "cmdNext")->isEnabled());
     child<QPushButton>(screen, "cmdNext")->click();
     service->setCurrentIndex(service->findText("Laboratory"));
-    emit service->textActivated("Laboratory");
     QVERIFY(!child<QPushButton>(screen, "cmdCancel")->isEnabled());
     screen->panel().buttonTick();
     QVERIFY(child<QPushButton>(screen, "cmdNext")->isEnabled());
@@ -650,7 +646,6 @@ void TestCounterScreens::consoleAdminCloseHidesAndCallShows() {
     QVERIFY(console && console->isVisible());
     auto* service = child<QComboBox>(console, "cmbService");
     service->setCurrentIndex(service->findText("Laboratory"));
-    emit service->textActivated("Laboratory");
     child<QPushButton>(console, "cmdClose")->click();
     QVERIFY(!console->isVisible());
     QVERIFY(m_t->prompt().shown.isEmpty());
@@ -691,6 +686,7 @@ void TestCounterScreens::consoleHotKeys() {
     m_t->station().settings().save(keys::ShortcutConsole, "1");
     add(m_serviceA, 1);
     add(m_serviceA, 2);
+    add(m_serviceA, 3);
     frmCallAdmin* screen = openConsole();
     GlobalHotKeys* keysOf = screen->panel().hotKeys();
     QVERIFY(keysOf);
@@ -702,6 +698,12 @@ void TestCounterScreens::consoleHotKeys() {
     emit keysOf->activated(0);
     emit keysOf->activated(0);
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
+    // The key itself, pressed in the active console window.
+    QApplication::setActiveWindow(screen);
+    QTRY_VERIFY(screen->isActiveWindow());
+    QTest::keyClick(screen, Qt::Key_F4);
+    QCOMPARE(label(screen, "lblToken"), QString("A2")); // delivered after the events already waiting
+    QTRY_COMPARE(label(screen, "lblToken"), QString("A3"));
     auto* f5 = screen->findChild<QObject*>("hotKeyF5");
     QVERIFY(f5);
     // Release at the end of the program, as "Register Shortcuts" is ticked.

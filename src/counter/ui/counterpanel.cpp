@@ -129,7 +129,8 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
         row->addWidget(m_service);
         row->addStretch();
         layout->addLayout(row);
-        connect(m_service, &QComboBox::textActivated, this, [this]() { run([this]() { chooseService(); }); });
+        // A choice from the list and a typed name alike.
+        connect(m_service, &QComboBox::currentTextChanged, this, [this]() { run([this]() { chooseService(); }); });
     }
 
     m_tabs = new QTabWidget(this);

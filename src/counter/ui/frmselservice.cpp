@@ -69,6 +69,8 @@ void frmSelService::showServiceLine() {
 }
 
 void frmSelService::checkCounter() {
+    if (!isVisible())
+        return; // already done: Enter and "Ok" may both reach here
     Database* db = m_station.db();
     std::optional<CounterRow> counter;
     if (db) {
