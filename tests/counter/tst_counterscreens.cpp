@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace parlowen;
@@ -26,11 +27,16 @@ using namespace parlowen::test;
 
 namespace {
 
-// A sound port that remembers every clip asked for.
+// A sound port that remembers every clip asked for; duringPlay runs while the clip "plays".
 class RecordingSound final : public Sound {
 public:
-    void play(const QString& file) override { played << file; }
+    void play(const QString& file) override {
+        played << file;
+        if (duringPlay)
+            duringPlay();
+    }
     QStringList played;
+    std::function<void()> duringPlay;
 };
 
 template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
@@ -97,6 +103,8 @@ private slots:
 
     void terminalLayoutAndStart();
     void newTicketArrivesWithOneAlert();
+    void alertStopsTimersAndDropsTicks();
+    void alertMarksSharedByScreens();
     void waitingMinutes_data();
     void waitingMinutes();
     void cancelledAndAttendedLists();
@@ -265,6 +273,58 @@ void TestCounterScreens::newTicketArrivesWithOneAlert() {
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
     terminalRefresh(screen->panel());
     QCOMPARE(m_sound->played.size(), 2); // no rows left: the last value is kept
+}
+
+void TestCounterScreens::alertStopsTimersAndDropsTicks() {
+    m_t->station().settings().save(keys::AlertSound, "1");
+    add(m_serviceA, 1);
+    add(m_serviceA, 2);
+    frmCall* screen = openTerminal();
+    CounterPanel& panel = screen->panel();
+    child<QPushButton>(screen, "cmdNext")->click(); // the button timer runs
+    auto* buttons = child<QTimer>(screen, "Timer1");
+    auto* refresh = child<QTimer>(screen, "Timer2");
+    QVERIFY(buttons->isActive() && refresh->isActive());
+    QStringList whilePlaying;
+    int nested = 0;
+    m_sound->duringPlay = [&]() {
+        whilePlaying << QString("%1 %2").arg(buttons->isActive()).arg(refresh->isActive());
+        // Ticks and a click that come while the clip plays: the ticks are dropped, the click waits.
+        for (int i = 0; i < 14; ++i)
+            panel.refreshTick();
+        panel.buttonTick();
+        child<QPushButton>(screen, "cmdNext")->click();
+        nested = int(m_sound->played.size());
+    };
+    terminalRefresh(panel);
+    QCOMPARE(whilePlaying, QStringList{"0 0"});
+    QCOMPARE(nested, 1);
+    QCOMPARE(m_sound->played.size(), 1);                 // no refresh ran inside the clip
+    QVERIFY(buttons->isActive() && refresh->isActive()); // both picked up again
+    QCOMPARE(label(screen, "lblToken"), QString("A2"));  // the click ran after the refresh
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 2);
+}
+
+void TestCounterScreens::alertMarksSharedByScreens() {
+    m_t->station().settings().save(keys::AlertSound, "1");
+    add(m_serviceA, 1);
+    frmCall* terminal = openTerminal();
+    terminalRefresh(terminal->panel());
+    QCOMPARE(m_sound->played.size(), 1);
+    QCOMPARE(CounterAlerts::lastPendingKey(), countOf(m_t->db(), "select max(tickAuto) from tblTicket"));
+    // The console of the same program fills Pending as it starts and sees the same highest key: no alert.
+    frmCallAdmin* console = openConsole();
+    QCOMPARE(tabText(console, CounterPanel::PendingTab), QString("Pending : 1"));
+    QCOMPARE(m_sound->played.size(), 1);
+    add(m_serviceA, 2);
+    for (int i = 0; i < 60; ++i)
+        console->panel().refreshTick();
+    QCOMPARE(tabText(console, CounterPanel::PendingTab), QString("Pending : 1")); // not before the 61st second
+    console->panel().refreshTick();
+    QCOMPARE(tabText(console, CounterPanel::PendingTab), QString("Pending : 2"));
+    QCOMPARE(m_sound->played.size(), 2);
+    terminalRefresh(terminal->panel());
+    QCOMPARE(m_sound->played.size(), 2);
 }
 
 void TestCounterScreens::waitingMinutes_data() {
@@ -544,6 +604,7 @@ void TestCounterScreens::consoleOtherService() {
     frmCallAdmin* screen = openConsole();
     QCOMPARE(screen->windowTitle(), QString());
     QVERIFY(m_t->prompt().shown.isEmpty()); // "Register Shortcuts" is off by default on the console
+    QVERIFY(!screen->panel().hotKeys());
     auto* service = child<QComboBox>(screen, "cmbService");
     QCOMPARE(service->currentText(), QString("General"));
     QCOMPARE(label(screen, "lblPending"), QString("Total Pending : 1"));

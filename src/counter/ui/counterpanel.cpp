@@ -351,14 +351,14 @@ QString CounterPanel::start() {
             fillList(CounterLists::List::Attended);
             addcount();
             if (console) {
+                // Setting the own service's name is the operator's first choice: check, service and Pending list.
+                const QSignalBlocker quiet(m_service);
                 if (auto services = consoleservices::activeServices(*database()))
                     m_service->addItems(*services);
-                const QSignalBlocker quiet(m_service);
                 const int index = m_service->findText(ownService, Qt::MatchFixedString);
-                if (index >= 0)
-                    m_service->setCurrentIndex(index);
+                m_service->setCurrentIndex(index);
                 m_service->setEditText(ownService);
-                getDetails();
+                chooseService();
             }
         }
         showState();
