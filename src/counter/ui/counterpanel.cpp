@@ -97,6 +97,7 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
     top->addWidget(m_token, 1);
     top->addWidget(picture);
     auto* info = new QHBoxLayout;
+    info->setSpacing(24);
     info->addWidget(m_pending);
     info->addWidget(m_last);
     if (!console) {
@@ -322,47 +323,7 @@ QString CounterPanel::start() {
 
     QString caption;
     m_station.openConnection();
-    run([&]() {
-        if (!connected())
-            return;
-        {
-            QString ownService;
-            if (console) {
-                auto counter = CounterRow::byId(*database(), v.counterId);
-                if (counter && counter->has_value()) {
-                    (*counter)->actAs(m_station, *m_engine);
-                    if (auto name = getServiceName(*database(), (*counter)->serviceId))
-                        ownService = *name;
-                } else {
-                    v.counterName.clear();
-                }
-            } else {
-                if (getCounterName(m_station, v.counterId))
-                    v.counterName = *getCounterName(m_station, v.counterId);
-                caption = v.counterName + QStringLiteral(" [") + v.counterDisplayName + QLatin1Char(']');
-            }
-            // Every list shows its headers until its first filling.
-            const CounterLists empty = lists();
-            m_cancelled->setGrid(empty.layout(CounterLists::List::Cancelled));
-            m_transfered->setGrid(empty.layout(CounterLists::List::Transfered));
-            m_pendingList->setGrid(empty.layout(CounterLists::List::Pending));
-            m_engine->getPending();
-            m_engine->getLast();
-            fillList(CounterLists::List::Attended);
-            addcount();
-            if (console) {
-                // Setting the own service's name is the operator's first choice: check, service and Pending list.
-                const QSignalBlocker quiet(m_service);
-                if (auto services = consoleservices::activeServices(*database()))
-                    m_service->addItems(*services);
-                const int index = m_service->findText(ownService, Qt::MatchFixedString);
-                m_service->setCurrentIndex(index);
-                m_service->setEditText(ownService);
-                chooseService();
-            }
-        }
-        showState();
-    });
+    run([&]() { caption = loadCounter(); });
     showState();
 
     if (m_mode == Mode::TransferOnly) {
@@ -382,6 +343,48 @@ QString CounterPanel::start() {
         if (!m_hotKeys->isGlobal())
             m_station.prompt().message(GlobalHotKeys::focusOnlyMessage(), QString(), Prompt::Icon::Information);
     }
+    return caption;
+}
+
+QString CounterPanel::loadCounter() {
+    if (!connected())
+        return {};
+    StationValues& v = m_station.values();
+    QString caption;
+    QString ownService;
+    if (isConsole()) {
+        auto counter = CounterRow::byId(*database(), v.counterId);
+        if (counter && counter->has_value()) {
+            (*counter)->actAs(m_station, *m_engine);
+            if (auto name = getServiceName(*database(), (*counter)->serviceId))
+                ownService = *name;
+        } else {
+            v.counterName.clear();
+        }
+    } else {
+        if (auto name = getCounterName(m_station, v.counterId))
+            v.counterName = *name;
+        caption = v.counterName + QStringLiteral(" [") + v.counterDisplayName + QLatin1Char(']');
+    }
+    // Every list shows its headers until its first filling.
+    const CounterLists empty = lists();
+    m_cancelled->setGrid(empty.layout(CounterLists::List::Cancelled));
+    m_transfered->setGrid(empty.layout(CounterLists::List::Transfered));
+    m_pendingList->setGrid(empty.layout(CounterLists::List::Pending));
+    m_engine->getPending();
+    m_engine->getLast();
+    fillList(CounterLists::List::Attended);
+    addcount();
+    if (isConsole()) {
+        // Setting the own service's name is the operator's first choice: check, service and Pending list.
+        const QSignalBlocker quiet(m_service);
+        if (auto services = consoleservices::activeServices(*database()))
+            m_service->addItems(*services);
+        m_service->setCurrentIndex(m_service->findText(ownService, Qt::MatchFixedString));
+        m_service->setEditText(ownService);
+        chooseService();
+    }
+    showState();
     return caption;
 }
 

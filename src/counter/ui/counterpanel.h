@@ -80,6 +80,8 @@ private:
     QWidget* buildSettingsTab();
     GridView* addListTab(const QString& name, const QString& caption);
 
+    // Reads the counter (and on the console its service), the counts and the first lists; the caption.
+    QString loadCounter();
     // Runs an action now, or after the one running (a click or key never runs inside another action).
     void run(const std::function<void()>& action);
     bool connected() const;
