@@ -110,6 +110,7 @@ private slots:
     void cancelledAndAttendedLists();
     void doubleClickCallsAgain();
     void nextLockedForFiveSeconds();
+    void recallPutsTheCallBack();
     void showBothWritesCounterName();
     void callsSinceReportKeptAcrossReopen();
     void transferOfTicketJustServed();
@@ -415,6 +416,29 @@ void TestCounterScreens::nextLockedForFiveSeconds() {
     // The key's action is the button's own and runs while the button is locked.
     screen->panel().hotKey(0);
     QCOMPARE(label(screen, "lblToken"), QString("A3"));
+}
+
+void TestCounterScreens::recallPutsTheCallBack() {
+    frmCall* screen = openTerminal();
+    auto* recall = child<QPushButton>(screen, "cmdRecall");
+    recall->click(); // nothing served yet: nothing happens and the button stays usable
+    QVERIFY(recall->isEnabled());
+    QVERIFY(!child<QTimer>(screen, "Timer1")->isActive());
+
+    const qint64 a1 = add(m_serviceA, 1);
+    child<QPushButton>(screen, "cmdNext")->click();
+    screen->panel().buttonTick();
+    QVERIFY(m_t->db().exec("update tblCall set status1 = '1'").ok()); // the display has shown it
+    recall->click();
+    QVERIFY(!recall->isEnabled());
+    QCOMPARE(callCount(a1), 1);
+    QCOMPARE((*m_t->db().first("select status1 from tblCall where tickAuto = ?", {a1}))->text(0), QString("0"));
+    // F5 recalls also while the button rests.
+    QVERIFY(m_t->db().exec("update tblCall set status1 = '1'").ok());
+    screen->panel().hotKey(1);
+    QCOMPARE((*m_t->db().first("select status1 from tblCall where tickAuto = ?", {a1}))->text(0), QString("0"));
+    screen->panel().buttonTick();
+    QVERIFY(recall->isEnabled());
 }
 
 void TestCounterScreens::showBothWritesCounterName() {
