@@ -52,6 +52,7 @@ int main(int argc, char* argv[]) {
 
     Shell shell(station);
     shell.setMainSetup([&station](frmMain& main) { wireScreens(main, station); });
+    wireCounterLogin(shell, station);
     shell.start();
     return QApplication::exec();
 }

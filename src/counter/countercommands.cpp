@@ -4,7 +4,9 @@
 #include "core/schema.h"
 #include "core/station.h"
 #include "counter/callengine.h"
+#include "counter/counterlists.h"
 #include "counter/counterrow.h"
+#include "counter/tokentransfer.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -178,6 +180,83 @@ int calls(CliContext& ctx) {
     return exitcode::Success;
 }
 
+int transfer(CliContext& ctx) {
+    bool ok = false;
+    const qint64 key = ctx.option(QStringLiteral("ticket")).trimmed().toLongLong(&ok);
+    if (!ok || key <= 0 || key > std::numeric_limits<qint32>::max())
+        return ctx.usage(QStringLiteral("Give the ticket key with --ticket KEY (a positive whole number)"));
+    if (!ctx.has(QStringLiteral("to")))
+        return ctx.usage(QStringLiteral("Name the target counter with --to COUNTER"));
+    CounterSession session(ctx);
+    if (auto refused = session.open())
+        return *refused;
+    Station& station = ctx.station();
+    auto outcome = TokenTransfer(*station.db())
+                       .transfer(key, ctx.option(QStringLiteral("to")), station.values().counterId,
+                                 ctx.option(QStringLiteral("note")));
+    if (!outcome)
+        return ctx.databaseError(outcome.error());
+    const QString text = TokenTransfer::outcomeText(*outcome);
+    if (*outcome != TokenTransfer::Outcome::Updated)
+        return ctx.refuse(text);
+    if (ctx.json())
+        ctx.out() << QJsonDocument(QJsonObject{{QStringLiteral("result"), text}, {QStringLiteral("ticket"), key}})
+                         .toJson(QJsonDocument::Compact)
+                  << Qt::endl;
+    else
+        ctx.out() << text << Qt::endl;
+    return exitcode::Success;
+}
+
+int lists(CliContext& ctx) {
+    CounterSession session(ctx);
+    if (auto refused = session.open())
+        return *refused;
+    Station& station = ctx.station();
+    CounterLists lists(*station.db(), station.clock(),
+                       ctx.has(consoleOption) ? CounterLists::Screen::Console : CounterLists::Screen::Terminal);
+    lists.setCounter(station.values().counterId, station.values().counterServiceId);
+    QJsonObject all;
+    int code = exitcode::Success;
+    for (const CounterLists::List which : {CounterLists::List::Attended, CounterLists::List::Cancelled,
+                                           CounterLists::List::Transfered, CounterLists::List::Pending}) {
+        const CounterLists::Filled f = lists.fill(which);
+        if (!f.error.isEmpty())
+            code = ctx.databaseError(f.error);
+        const Grid& g = f.grid;
+        QStringList headers{QStringLiteral("key")};
+        for (int c = 1; c < g.columnCount(); ++c)
+            headers << g.text(0, c);
+        const QString caption = CounterLists::caption(which, f.count);
+        if (ctx.json()) {
+            QJsonArray rows;
+            for (int r = g.fixedRows(); r < g.rowCount(); ++r) {
+                QJsonArray cells{g.key(r)};
+                for (int c = 1; c < g.columnCount(); ++c)
+                    cells.append(g.text(r, c));
+                rows.append(cells);
+            }
+            all.insert(CounterLists::listName(which),
+                       QJsonObject{{QStringLiteral("caption"), caption},
+                                   {QStringLiteral("headers"), QJsonArray::fromStringList(headers)},
+                                   {QStringLiteral("rows"), rows}});
+            continue;
+        }
+        QTextStream& out = ctx.out();
+        out << "== " << CounterLists::listName(which) << ": " << caption << Qt::endl;
+        out << headers.join(QLatin1Char('\t')) << Qt::endl;
+        for (int r = g.fixedRows(); r < g.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g.columnCount(); ++c)
+                cells << g.text(r, c);
+            out << cells.join(QLatin1Char('\t')) << Qt::endl;
+        }
+    }
+    if (ctx.json())
+        ctx.out() << QJsonDocument(all).toJson(QJsonDocument::Indented);
+    return code;
+}
+
 const CliOption counterOpt{counterOption, QStringLiteral("NAME"),
                            QStringLiteral("the counter (contName) the station acts as")};
 const CliOption consoleOpt{consoleOption, QString(),
@@ -226,6 +305,25 @@ QList<CliCommand> counterCommands() {
          QStringLiteral("Without --date the day of the station's clock."),
          {{QStringLiteral("date"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("the day to list")}},
          &calls},
+        {QStringLiteral("transfer"),
+         QStringLiteral("hand a ticket on to another counter, as the counter's Transfer tab does"),
+         QStringLiteral("The ticket becomes waiting again, directed to the target counter, with the note in ref\n"
+                        "(an empty note replaces an earlier one). Refused (exit 3): \"No such counter\",\n"
+                        "\"Transfer to the same counter is not made\", \"No such ticket\". Prints \"Updated\"."),
+         {counterOpt,
+          {QStringLiteral("ticket"), QStringLiteral("KEY"), QStringLiteral("the ticket key (tickAuto)")},
+          {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("the target counter (contName)")},
+          {QStringLiteral("note"), QStringLiteral("TEXT"), QStringLiteral("the note stored with the ticket")}},
+         &transfer},
+        {QStringLiteral("lists"),
+         QStringLiteral("the counter's Attended, Cancelled, Transfered and Pending lists as its screen shows them"),
+         QStringLiteral("Each list with its tab caption, headers and rows (column 0 the ticket key); --console gives\n"
+                        "the call console's columns and order, --service its chosen service. --json: one object\n"
+                        "per list with caption, headers and rows."),
+         {counterOpt,
+          consoleOpt,
+          {QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("the service the console serves")}},
+         &lists},
     };
 }
 

@@ -27,6 +27,15 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
     return std::optional<CounterRow>(c);
 }
 
+Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint16 id) {
+    auto row = db.first(QStringLiteral("select contName from tblCounter where cntAuto = ?"), {int(id)});
+    if (!row)
+        return Result<std::optional<CounterRow>>::failure(row.error());
+    if (!row->has_value())
+        return std::optional<CounterRow>();
+    return byName(db, (**row).text(0));
+}
+
 void CounterRow::actAs(Station& station, CallEngine& engine) const {
     StationValues& v = station.values();
     v.counterId = id;

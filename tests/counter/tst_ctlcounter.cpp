@@ -21,9 +21,14 @@ private slots:
     void consoleAndShowBoth();
     void refusals_data();
     void refusals();
+    void transferAndLists();
+    void transferRefusals_data();
+    void transferRefusals();
+    void consoleLists();
 
 private:
     CtlRun ctl(const QStringList& args);
+    Database& db() { return m_t->db(); }
     QJsonObject state(const QStringList& args);
     qint64 ticket(qint64 service, int number, const QString& prefix, const QString& type = "N", qint64 to = 0);
 
@@ -201,6 +206,100 @@ void TestCtlCounter::refusals() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 0);
     QCOMPARE(countOf(m_t->db(), "select count(*) from tblTicket where call = '1'"), 0);
+}
+
+// A ticket served at Room 1, handed on to Room 2 with a note, and the lists of both counters as their
+// terminals show them.
+void TestCtlCounter::transferAndLists() {
+    const qint64 a1 = ticket(m_general, 1, "A");
+    const qint64 a2 = ticket(m_general, 2, "A");
+    QCOMPARE(state({"next", "--counter", "Room 1"}).value("token").toString(), QString("A1"));
+    QVERIFY(db().exec("update tblTicket set ref = 'old' where tickAuto = ?", {a1}).ok());
+
+    CtlRun run = ctl({"transfer", "--counter", "Room 1", "--ticket", QString::number(a1), "--to", "room 2"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.trimmed(), QString("Updated"));
+    const Row row = ticketRow(db(), a1);
+    QCOMPARE(row.text(u"call"), QString("0"));
+    QCOMPARE(row.number(u"attended"), m_room2);
+    QCOMPARE(row.text(u"status"), QString("Transferred"));
+    QCOMPARE(row.text(u"attTime"), QString("09:15:00")); // kept from the call
+    // No --note: the earlier note is replaced by empty text.
+    QCOMPARE((*db().first("select ref from tblTicket where tickAuto = ?", {a1}))->text(0), QString());
+
+    run = ctl({"lists", "--counter", "Room 2", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject lists = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject trans = lists.value("Transfered").toObject();
+    QCOMPARE(trans.value("caption").toString(), QString("Transfred 1"));
+    QCOMPARE(trans.value("headers").toArray(), QJsonArray({"key", "SN", "Token", "At", "Status", "Time", "Type", ""}));
+    QCOMPARE(trans.value("rows").toArray(),
+             QJsonArray({QJsonArray({a1, "1", "A1", "09:15:00", "Transferred", "08:30", "Walk in", ""})}));
+    const QJsonObject pending = lists.value("Pending").toObject();
+    QCOMPARE(pending.value("caption").toString(), QString("Pending : 2"));
+    QCOMPARE(pending.value("rows").toArray(), QJsonArray({QJsonArray({a1, "1", "A1", " 08:30:00", "45", ""}),
+                                                          QJsonArray({a2, "2", "A2", " 08:30:00", "45", ""})}));
+    QCOMPARE(lists.value("Attended").toObject().value("rows").toArray().size(), 0);
+
+    // The text form: one block per list with its caption.
+    run = ctl({"lists", "--counter", "Room 1"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("== Attended: Attended\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("== Cancelled: Cancelled 0\n"));
+    QVERIFY(run.out.contains(QString("%1\t2\tA2\t 08:30:00\t45\t").arg(a2)));
+}
+
+void TestCtlCounter::transferRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("own counter") << QStringList{"--to", "ROOM 1"} << 3 << "Transfer to the same counter is not made";
+    QTest::newRow("unknown counter") << QStringList{"--to", "Room 9"} << 3 << "No such counter";
+    QTest::newRow("vanished ticket") << QStringList{"--to", "Room 2", "--ticket", "999"} << 3 << "No such ticket";
+    QTest::newRow("no target") << QStringList{} << 2 << "--to COUNTER";
+}
+
+void TestCtlCounter::transferRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const qint64 a1 = ticket(m_general, 1, "A");
+    QStringList all{"transfer", "--counter", "Room 1"};
+    if (!args.contains("--ticket"))
+        all << "--ticket" << QString::number(a1);
+    const CtlRun run = ctl(all + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const Row row = ticketRow(db(), a1);
+    QCOMPARE(row.text(u"status"), QString());
+    QCOMPARE(row.number(u"attended"), 0);
+}
+
+void TestCtlCounter::consoleLists() {
+    const qint64 a1 = ticket(m_general, 1, "A");
+    const qint64 a2 = ticket(m_general, 2, "A");
+    const qint64 b1 = ticket(m_lab, 1, "B");
+    QVERIFY(db().exec("update tblTicket set status = 'Transferred', attended = ?, ref = 'see Room 1' "
+                      "where tickAuto = ?",
+                      {m_room1, b1})
+                .ok());
+    const CtlRun run = ctl({"lists", "--counter", "Room 1", "--console", "--json"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject lists = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(lists.value("Attended").toObject().value("headers").toArray(),
+             QJsonArray({"key", "SN", "Token", "Attended Time  ", "Finished", "Att. By"}));
+    const QJsonArray pending = lists.value("Pending").toObject().value("rows").toArray();
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(0).toArray().at(0).toInteger(), a2); // newest first
+    QCOMPARE(pending.at(1).toArray().at(0).toInteger(), a1);
+    QCOMPARE(pending.at(0).toArray().at(4).toString(), QString(" 45 Mins"));
+    const QJsonArray trans = lists.value("Transfered").toObject().value("rows").toArray();
+    QCOMPARE(trans.size(), 1);
+    QCOMPARE(trans.at(0).toArray().at(5).toString(), QString("see Room 1"));
+    // --service chooses the console's service.
+    const CtlRun lab = ctl({"lists", "--counter", "Room 1", "--console", "--service", "Laboratory", "--json"});
+    QCOMPARE(QJsonDocument::fromJson(lab.out.toUtf8()).object().value("Pending").toObject().value("caption"),
+             QJsonValue("Pending : 1"));
 }
 
 PARLOWEN_TEST_MAIN(TestCtlCounter)

@@ -252,8 +252,8 @@ void TestShellScreens::adminLogin() {
     QFETCH(QString, typedName);
     const qint64 theme = *db().insert("tbltheme", "themeauto", {{"themename", "Black H"}});
     settings().save(keys::PrintCopies, "2");
-    // The counter terminal is registered, yet an administrator log-in switches "Call" off after the settings
-    // screen has saved.
+    // The counter terminal is registered: "Call" stays usable after the administrator log-in, so the
+    // administrator can work a counter from the terminal.
     QStringList steps;
     m_shell->setMainSetup([&](frmMain& main) {
         main.registerScreen("frmCall", [](QWidget*) { return new QWidget; });
@@ -270,10 +270,10 @@ void TestShellScreens::adminLogin() {
     QVERIFY(v.isAdmin);
     QCOMPARE(v.loginUserName, typedName);
     QVERIFY(v.loginUserId > 0);
-    // The station settings were applied after the log-in, and "Call" is off.
+    // The station settings were applied after the log-in, and "Call" is on.
     QCOMPARE(v.printCopies, 2);
     QCOMPARE(qint64(v.currentThemeId), theme);
-    QVERIFY(!main->action("call")->isEnabled());
+    QVERIFY(main->action("call")->isEnabled());
     QCOMPARE(steps, QStringList({"call on"}));
     shoot(main, "main-window");
 }

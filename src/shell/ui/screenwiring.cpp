@@ -5,7 +5,11 @@
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
 #include "core/ui/screens.h"
+#include "counter/ui/frmcall.h"
+#include "counter/ui/frmcalladmin.h"
+#include "counter/ui/frmselservice.h"
 #include "shell/ui/frmmain.h"
+#include "shell/ui/shell.h"
 #include "ticketing/ui/frmticket.h"
 
 namespace parlowen {
@@ -14,8 +18,7 @@ namespace {
 
 // A catalogue list may already be open because one of its edit screens opened it; the main window then
 // brings that one forward instead of opening a second.
-template <typename Screen>
-frmMain::ScreenFactory catalogueScreen(Station& station) {
+template <typename Screen> frmMain::ScreenFactory catalogueScreen(Station& station) {
     return [&station](QWidget* owner) -> QWidget* {
         if (Screen* open = findScreen<Screen>())
             return open;
@@ -32,6 +35,33 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+
+    // Counter screens: the terminal ("Call"), its transfer desk ("Transfer App") and the call console.
+    main.registerScreen(QStringLiteral("frmCall"), [&station](QWidget* owner) -> QWidget* {
+        if (frmCall* open = findScreen<frmCall>()) {
+            if (!open->isTransferOnly())
+                return open;
+            // The menu's terminal has every tab: the transfer desk makes way for it.
+            markScreenClosing(open);
+            open->close();
+        }
+        return new frmCall(station, owner);
+    });
+    main.registerScreen(QStringLiteral("frmSelService"),
+                        [&station](QWidget* owner) -> QWidget* { return new frmSelService(station, owner); });
+    main.registerScreen(QStringLiteral("frmCallAdmin"), [&station](QWidget*) -> QWidget* {
+        if (frmCallAdmin* open = findScreen<frmCallAdmin>())
+            return open;
+        return new frmCallAdmin(station);
+    });
+}
+
+void wireCounterLogin(Shell& shell, Station& station) {
+    shell.setCounterScreenFactory([&shell, &station](const QString&) -> QWidget* {
+        auto* console = new frmCallAdmin(station);
+        QObject::connect(console, &frmCallAdmin::programEnd, &shell, &Shell::endProgram);
+        return console;
+    });
 }
 
 } // namespace parlowen

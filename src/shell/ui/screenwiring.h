@@ -2,11 +2,15 @@
 
 namespace parlowen {
 
+class Shell;
 class Station;
 class frmMain;
 
 // Makes the main window's items live for every screen the program has: the kiosk, the catalogue screens
 // and the station settings (also saved at once after an administrator log-in).
 void wireScreens(frmMain& main, Station& station);
+
+// A counter log-in opens the call console alone; its confirmed "Close" ends the program.
+void wireCounterLogin(Shell& shell, Station& station);
 
 } // namespace parlowen

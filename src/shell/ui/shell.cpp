@@ -84,8 +84,6 @@ void Shell::adminSignedIn() {
     m_main->load();
     closeLogin();
     m_main->saveStationSettings();
-    if (QAction* call = m_main->action(QStringLiteral("call")))
-        call->setEnabled(false);
 }
 
 void Shell::counterSignedIn(const QString& counterName) {
