@@ -355,7 +355,7 @@ void frmPos::moveTo(const QPoint& global) {
     }
     const QPoint origin = m_model->mapToGlobal(QPoint(0, 0));
     static_cast<Outline*>(m_overlay)->setBox(
-        QRect(QPoint(m_drag.Left(), m_drag.Top()) - origin, QPoint(m_drag.Right(), m_drag.Bottom()) - origin));
+        QRect(QPoint(m_drag.Left(), m_drag.Top()) - origin, QSize(m_drag.Width(), m_drag.Height())).normalized());
 }
 
 void frmPos::releaseAt(const QPoint& global) {
