@@ -184,6 +184,13 @@ ThemeSave Themes::save(Settings& settings, const QString& pictureDuration, qint6
     if (values.value(QStringLiteral("themename")).toString().isEmpty())
         return {ThemeSave::Kind::Refused, noName(), key};
 
+    // A number column holds a number on every engine: a typed "big" in a size list is refused here rather
+    // than stored as text by one engine and rejected by the other.
+    for (const ThemeColumn& c : columns()) {
+        const QString text = values.value(c.name, c.defaultValue).toString();
+        if (c.kind == ThemeField::Number && !text.isEmpty() && !isNumber(text))
+            return {ThemeSave::Kind::Refused, notANumber(text), key};
+    }
     Fields fields;
     for (const ThemeColumn& c : columns())
         fields.append({c.name, toStore(c, values.value(c.name, c.defaultValue))});

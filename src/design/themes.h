@@ -66,6 +66,9 @@ public:
 
     static QString invalidWidths() { return QStringLiteral("Please Enter a valid colum widths"); }
     static QString noName() { return QStringLiteral("Please select a name"); }
+    static QString notANumber(const QString& text) {
+        return QStringLiteral("\"%1\" is not a number; the theme was not saved").arg(text);
+    }
     // The widths without their ";" read as a number, and there is one width for each of the columns.
     static bool validWidths(const QString& colWidth, const QString& columnCount);
 
@@ -79,8 +82,8 @@ public:
     // showed for those); empty when the theme does not exist.
     Result<std::optional<ThemeValues>> load(qint64 key) const;
     // The editor's Save: the picture slide duration goes into the station settings first, whatever follows;
-    // then the width and name checks; then the row of key is overwritten when it still exists (key != 0)
-    // or a new row is added (key 0).
+    // then the width and name checks and a number in every number field; then the row of key is overwritten
+    // when it still exists (key != 0) or a new row is added (key 0).
     ThemeSave save(Settings& settings, const QString& pictureDuration, qint64 key, const ThemeValues& values) const;
     // Deletes the theme row only; its zone row, header row and station settings stay.
     Result<int> remove(qint64 key) const;

@@ -1,5 +1,6 @@
 #include "common/testsupport.h"
 
+#include "core/demo.h"
 #include "core/settings.h"
 #include "design/clockfiles.h"
 #include "design/counterselection.h"
@@ -7,10 +8,13 @@
 #include "design/themes.h"
 #include "design/zones.h"
 
+#include <QFile>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <cmath>
 
 using namespace parlowen;
 using namespace parlowen::test;
@@ -46,6 +50,7 @@ private slots:
     void clockHands();
 
     void themesCommand();
+    void demoHallThemeFitsAHallScreen();
 
 private:
     Database& db() { return m_station->db(); }
@@ -208,6 +213,14 @@ void TestDesignLogic::saveChecksInOrderAndKeepsDuration() {
     QCOMPARE(saved.kind, ThemeSave::Kind::Refused);
     QCOMPARE(saved.text, QStringLiteral("Please select a name"));
     QCOMPARE(settings().get(keys::PictureDuration), QStringLiteral("12"));
+    QCOMPARE(countRows(QStringLiteral("tbltheme")), 0);
+
+    // A size typed as words is refused alike on every engine.
+    ThemeValues wordSize = validTheme(QStringLiteral("Lobby"));
+    wordSize.insert(QStringLiteral("sizetime"), QStringLiteral("big"));
+    saved = themes.save(settings(), QStringLiteral("7"), 0, wordSize);
+    QCOMPARE(saved.kind, ThemeSave::Kind::Refused);
+    QCOMPARE(saved.text, QStringLiteral("\"big\" is not a number; the theme was not saved"));
     QCOMPARE(countRows(QStringLiteral("tbltheme")), 0);
 
     saved = themes.save(settings(), QStringLiteral("7"), 0, validTheme(QStringLiteral("Lobby")));
@@ -441,6 +454,52 @@ void TestDesignLogic::themesCommand() {
              qPrintable(text.out));
     QVERIFY(text.out.contains(QStringLiteral("  ttl   240,120 4455x255")));
     QVERIFY(text.out.contains(QStringLiteral("no zone row")));
+}
+
+void TestDesignLogic::demoHallThemeFitsAHallScreen() {
+    QVERIFY(DemoData::load(db()));
+    auto key = db().first(QStringLiteral("select themeauto from tbltheme where themename=?"),
+                          {QStringLiteral("Riverside Hall")});
+    QVERIFY(key && key->has_value());
+    auto theme = Themes(db()).load((*key)->number(0));
+    QVERIFY(theme && theme->has_value());
+    const ThemeValues& v = **theme;
+    QCOMPARE(v.value(QStringLiteral("rows")).toInt(), 12);
+    QVERIFY(Themes::validWidths(v.value(QStringLiteral("colwidth")).toString(),
+                                v.value(QStringLiteral("colums")).toString()));
+    QVERIFY(!v.value(QStringLiteral("ttlname")).toString().isEmpty());
+    QCOMPARE(v.value(QStringLiteral("enableH")).toInt(), 1);
+    QVERIFY(!v.value(QStringLiteral("Column1")).toString().isEmpty());
+    QCOMPARE(v.value(QStringLiteral("displaytime")).toInt(), 1);
+    const QString share = qEnvironmentVariable("PARLOWEN_SHARE");
+    QVERIFY(QFile::exists(share + QStringLiteral("/files/clock/") + v.value(QStringLiteral("clockfile")).toString()));
+    QVERIFY(QFile::exists(share + QLatin1Char('/') + v.value(QStringLiteral("logo")).toString()));
+    // Every text stands out from what it is drawn on (contrast ratio of at least 7:1, the strict reading level).
+    auto luminance = [&](const char* column) {
+        const QColor c = colorFromStored(v.value(QString::fromLatin1(column)).toLongLong());
+        auto channel = [](double x) { return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QList<QPair<const char*, const char*>> pairs = {
+        {"clrcrr", "backgroundclr"}, {"clrcrr", "altcolr"},     {"clrval", "backgroundclr"}, {"clrval", "altcolr"},
+        {"hdfntclr", "hdclrbg"},     {"ttlcolor", "screenclr"}, {"clrtime", "screenclr"}};
+    for (const auto& [text, back] : pairs) {
+        const double ratio = (luminance(text) + 0.05) / (luminance(back) + 0.05);
+        QVERIFY2(ratio >= 7.0, qPrintable(QStringLiteral("%1 on %2: %3").arg(text, back).arg(ratio)));
+    }
+
+    auto zones = Zones(db()).load((*key)->number(0), ZoneLayout());
+    QVERIFY(zones && zones->has_value());
+    const QRect screen(0, 0, 14400, 8100); // 1920 x 1080 at half scale
+    for (int z = 0; z < ZoneLayout::Count; ++z)
+        QVERIFY2(screen.contains((**zones).boxes[z]), qPrintable(ZoneLayout::prefix(ZoneLayout::Zone(z))));
+    // The header and twelve lines, each twice the row height, fit the doubled board; so do the columns.
+    const QRect board = (**zones).boxes[ZoneLayout::Table];
+    QVERIFY(13 * 2 * v.value(QStringLiteral("rowheight")).toInt() <= 2 * board.height());
+    int widths = 0;
+    for (const QString& w : v.value(QStringLiteral("colwidth")).toString().split(QLatin1Char(';')))
+        widths += 2 * w.toInt();
+    QVERIFY(widths <= 2 * board.width());
 }
 
 PARLOWEN_TEST_MAIN(TestDesignLogic)
