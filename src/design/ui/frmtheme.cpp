@@ -296,7 +296,7 @@ frmTheme::frmTheme(Station& station, QWidget* parent)
     const ThemeValues defaults = Themes::defaults();
     for (const QString& column : {QStringLiteral("bgcrr"), QStringLiteral("bgval"), QStringLiteral("videofile")})
         m_hidden.insert(column, defaults.value(column));
-    show(defaults);
+    showValues(defaults);
 }
 
 frmTheme::~frmTheme() = default;
@@ -381,7 +381,7 @@ void frmTheme::bind(const QString& column, QWidget* field) {
     m_fields.insert(column, field);
 }
 
-void frmTheme::show(const ThemeValues& values) {
+void frmTheme::showValues(const ThemeValues& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         QWidget* field = m_fields.value(it.key());
         if (!field) {
@@ -448,7 +448,7 @@ void frmTheme::loadTheme() {
     if (!loaded->has_value())
         return;
     m_type->setEnabled(false);
-    show(**loaded);
+    showValues(**loaded);
 }
 
 void frmTheme::showEditor() {
@@ -456,7 +456,7 @@ void frmTheme::showEditor() {
     if (isMinimized())
         showNormal();
     else
-        QWidget::show();
+        show();
     raise();
     activateWindow();
 }

@@ -68,7 +68,7 @@ private:
     ColourSwatch* addSwatch(const char* name);
     QCheckBox* addSwitch(const char* name, const QString& caption);
     void bind(const QString& column, QWidget* field);
-    void show(const ThemeValues& values);
+    void showValues(const ThemeValues& values);
     void applyFieldRule(QLineEdit* field);
     void openPosition();
     void openCounters();
