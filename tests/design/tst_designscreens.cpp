@@ -97,6 +97,7 @@ private slots:
     void handleCursors();
     void saveTwiceKeepsOneRowAndRestoresPlace();
     void saveWhileDesignOffTurnsItOn();
+    void exitLeavesTheStoredLayout();
     void orientationFromDisplayType();
 
     void counterSelection();
@@ -431,8 +432,14 @@ void TestDesignScreens::staleEditWritesNothing() {
     setLine(editor, "txtName", QStringLiteral("Edited"));
     press(editor, "cmdSave");
     QCOMPARE(countRows(QStringLiteral("tbltheme")), 0);
+    QCOMPARE(prompt().texts(), QStringList{frmTheme::goneMessage()});
     QVERIFY(!editor->isVisible());
     QCOMPARE(list->grid()->grid().rowCount(), 1);
+    // What was typed is still there for a new theme.
+    QCOMPARE(editorAfterAdd(list), editor);
+    QCOMPARE(line(editor, "txtName"), QStringLiteral("Edited"));
+    press(editor, "cmdSave");
+    QCOMPARE(countRows(QStringLiteral("tbltheme")), 1);
 }
 
 void TestDesignScreens::deleteAsksFirst() {
@@ -762,6 +769,18 @@ void TestDesignScreens::saveWhileDesignOffTurnsItOn() {
     frmPos* loose = openDesigner(0, false);
     loose->saveLayout();
     QCOMPARE(countRows(QStringLiteral("tblpos")), 1);
+}
+
+void TestDesignScreens::exitLeavesTheStoredLayout() {
+    const qint64 theme = storeTheme(QStringLiteral("Hall"));
+    frmPos* designer = openDesigner(theme);
+    QPointer<frmPos> alive = designer;
+    const QPoint at = centreOf(designer->zoneWidget(ZoneLayout::Title));
+    drag(designer, at, at + QPoint(0, 10));
+    designer->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!alive);
+    QCOMPARE(countRows(QStringLiteral("tblpos")), 0);
 }
 
 void TestDesignScreens::orientationFromDisplayType() {

@@ -482,6 +482,10 @@ void frmTheme::save() {
                                    Prompt::Icon::Critical);
         return;
     case ThemeSave::Kind::Gone:
+        // Nothing was written: say so rather than let the save pass for done. The editor keeps the values,
+        // so "Add New" brings them back to be saved as a new theme.
+        m_station.prompt().message(goneMessage());
+        break;
     case ThemeSave::Kind::Inserted:
     case ThemeSave::Kind::Updated:
         break;

@@ -55,6 +55,11 @@ public:
     static QString logoFilter();
     static QString backgroundFilter();
     static QString pictureFilter();
+    // Said when another station deleted the theme being saved.
+    static QString goneMessage() {
+        return QStringLiteral("This theme was deleted at another station; nothing was saved. \"Add New\" shows "
+                              "your values again to save them as a new theme.");
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
