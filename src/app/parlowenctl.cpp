@@ -1,5 +1,6 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
+#include "design/designcommands.h"
 #include "display/ui/announcecommands.h"
 #include "ticketing/ui/ticketingcommands.h"
 
@@ -29,5 +30,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands();
+    commands += parlowen::designCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

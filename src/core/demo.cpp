@@ -113,6 +113,88 @@ Status addTheme(const Database& db) {
     return Status::of(db.insert(QStringLiteral("tblpos"), QStringLiteral("posauto"), pos));
 }
 
+// The hall theme: made for a 1920 x 1080 screen, with the analogue clock of files/clock, the logo, a heading,
+// header captions and twelve lines in light colours on dark blue, readable from across a waiting hall.
+Status addHallTheme(const Database& db) {
+    const int navy = rgb(16, 36, 63);
+    const int board = rgb(12, 28, 50);
+    const int alternate = rgb(22, 46, 80);
+    const int lines = rgb(70, 100, 140);
+    const int header = rgb(30, 70, 120);
+    const int white = rgb(255, 255, 255);
+    const int amber = rgb(255, 200, 40);
+    const Fields theme = {
+        {QStringLiteral("themename"), QStringLiteral("Riverside Hall")},
+        {QStringLiteral("colums"), 2},
+        {QStringLiteral("rows"), 12},
+        {QStringLiteral("colwidth"), QStringLiteral("3000;3200")},
+        {QStringLiteral("rowheight"), 450},
+        {QStringLiteral("logo"), QStringLiteral("logo.jpg")},
+        {QStringLiteral("displaytime"), 1},
+        {QStringLiteral("clockfile"), QStringLiteral("hall.svg")},
+        {QStringLiteral("fonttime"), QStringLiteral("Arial")},
+        {QStringLiteral("sizetime"), 24},
+        {QStringLiteral("clrtime"), white},
+        {QStringLiteral("backgroundclr"), board},
+        {QStringLiteral("linecolor"), lines},
+        {QStringLiteral("altcolr"), alternate},
+        {QStringLiteral("bgimage"), QString()},
+        {QStringLiteral("hdfont"), QStringLiteral("Arial")},
+        {QStringLiteral("hdclrbg"), header},
+        {QStringLiteral("hdfntclr"), white},
+        {QStringLiteral("hdfntsize"), 22},
+        {QStringLiteral("fntcrr"), QStringLiteral("Arial")},
+        {QStringLiteral("sizecrr"), 30},
+        {QStringLiteral("clrcrr"), amber},
+        {QStringLiteral("bgcrr"), board},
+        {QStringLiteral("fntval"), QStringLiteral("Arial")},
+        {QStringLiteral("sizeval"), 26},
+        {QStringLiteral("clrval"), white},
+        {QStringLiteral("bgval"), board},
+        {QStringLiteral("type"), QStringLiteral("Horrizontal")},
+        {QStringLiteral("screenclr"), navy},
+        {QStringLiteral("linewidth"), 1},
+        {QStringLiteral("videofile"), QString()},
+        {QStringLiteral("onlinevideo"), QString()},
+        {QStringLiteral("volume"), 5},
+        {QStringLiteral("enablemovie"), 1},
+        {QStringLiteral("ttlname"), QStringLiteral("Welcome to Riverside Clinic")},
+        {QStringLiteral("ttlfont"), QStringLiteral("Century Gothic")},
+        {QStringLiteral("ttlcolor"), white},
+        {QStringLiteral("ttlsize"), 30},
+        {QStringLiteral("scroll"), 0},
+        {QStringLiteral("tformat"), QStringLiteral("dd-MMM-yyyy HH:mm")},
+        {QStringLiteral("enableH"), 1},
+        {QStringLiteral("Column1"), QStringLiteral("Token")},
+        {QStringLiteral("Column2"), QStringLiteral("Counter")},
+        {QStringLiteral("img1"), QString()},
+        {QStringLiteral("img2"), QString()},
+        {QStringLiteral("newsBG"), rgb(0, 70, 140)},
+    };
+    auto themeKey = db.insert(QStringLiteral("tbltheme"), QStringLiteral("themeauto"), theme);
+    if (!themeKey)
+        return Status::failure(themeKey.error());
+    // Half the display scale: the 1920 x 1080 screen is 14400 x 8100 here. Thirteen board lines of
+    // 2 x 450 twips fit the board's 2 x 5900.
+    const int zones[7][4] = {
+        {150, 150, 3300, 900},    // logo (the picture is about 3.6 times as wide as high)
+        {11550, 100, 2700, 1000}, // clock
+        {150, 1400, 6300, 5900},  // token table
+        {6650, 1400, 7600, 5900}, // video
+        {0, 0, 14400, 8100},      // designer window
+        {3600, 250, 7800, 800},   // heading
+        {0, 7450, 14400, 650},    // news strip
+    };
+    const char* names[7] = {"logo", "time", "tbl", "video", "me", "ttl", "news"};
+    const char* sides[4] = {"left", "top", "width", "height"};
+    Fields pos = {{QStringLiteral("themeauto"), *themeKey}};
+    for (int z = 0; z < 7; ++z) {
+        for (int s = 0; s < 4; ++s)
+            pos.append({QString::fromLatin1(names[z]) + QString::fromLatin1(sides[s]), zones[z][s]});
+    }
+    return Status::of(db.insert(QStringLiteral("tblpos"), QStringLiteral("posauto"), pos));
+}
+
 } // namespace
 
 QString DemoData::catalogueExists() {
@@ -214,7 +296,9 @@ Status DemoData::load(const Database& db) {
                                  {QStringLiteral("direction"), QStringLiteral("Left")}});
         if (!scroll)
             return Status::failure(scroll.error());
-        return addTheme(db);
+        if (Status theme = addTheme(db); !theme)
+            return theme;
+        return addHallTheme(db);
     });
 }
 

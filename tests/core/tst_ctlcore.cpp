@@ -53,8 +53,9 @@ void TestCtlCore::initDemoSchema() {
     QVERIFY(byName.value(QStringLiteral("tblDept")).value(QStringLiteral("rows")).toInt() >= 4);
     QVERIFY(byName.value(QStringLiteral("tblCounter")).value(QStringLiteral("rows")).toInt() >= 2);
     QCOMPARE(byName.value(QStringLiteral("tbluser")).value(QStringLiteral("rows")).toInt(), 1);
-    QCOMPARE(byName.value(QStringLiteral("tbltheme")).value(QStringLiteral("rows")).toInt(), 1);
-    QCOMPARE(byName.value(QStringLiteral("tblpos")).value(QStringLiteral("rows")).toInt(), 1);
+    // "Black H" and the hall theme, each with its zone row.
+    QCOMPARE(byName.value(QStringLiteral("tbltheme")).value(QStringLiteral("rows")).toInt(), 2);
+    QCOMPARE(byName.value(QStringLiteral("tblpos")).value(QStringLiteral("rows")).toInt(), 2);
 
     // Demo departments cover the four types, and the theme is the one the settings screen offers first.
     t.station().readPathFile();
@@ -65,7 +66,7 @@ void TestCtlCore::initDemoSchema() {
     for (const Row& r : *types)
         names << r.text(0);
     QCOMPARE(names, (QStringList{"Appointment", "Emergency", "Report", "Walk-In"}));
-    auto theme = t.db().first(QStringLiteral("select themename from tbltheme"));
+    auto theme = t.db().first(QStringLiteral("select themename from tbltheme order by themeauto"));
     QCOMPARE((*theme)->text(0), QStringLiteral("Black H"));
     auto company = t.db().first(QStringLiteral("select compName from tblcomp where compAuto = 1"));
     QVERIFY(!(*company)->text(0).isEmpty());

@@ -57,6 +57,7 @@ void TestScreenWiring::itemsOpenTheirScreenOnce_data() {
     QTest::newRow("Service List") << "Servlst" << "Service List";
     QTest::newRow("Manage Counter") << "Counter" << "Counter List";
     QTest::newRow("Company Details") << "compdet" << "Company Details";
+    QTest::newRow("Theme List") << "thmLst" << "Theme List";
     QTest::newRow("Print Ticket") << "printTicket" << "Print Ticket";
 }
 

@@ -8,6 +8,7 @@
 #include "counter/ui/frmcall.h"
 #include "counter/ui/frmcalladmin.h"
 #include "counter/ui/frmselservice.h"
+#include "design/ui/frmthemelist.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
 #include "ticketing/ui/frmticket.h"
@@ -35,6 +36,9 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+
+    // Display design: the theme list opens the theme editor, which opens the designer and the counter choice.
+    main.registerScreen(QStringLiteral("frmThLst"), catalogueScreen<frmThemeList>(station));
 
     // Counter screens: the terminal ("Call"), its transfer desk ("Transfer App") and the call console.
     main.registerScreen(QStringLiteral("frmCall"), [&station](QWidget* owner) -> QWidget* {
