@@ -1,7 +1,9 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
 #include "display/ui/announcecommands.h"
+#include "ticketing/bulkcommands.h"
 #include "ticketing/ui/ticketingcommands.h"
+#include "ticketing/bulkcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,5 +31,7 @@ int main(int argc, char* argv[]) {
     commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands();
+    commands += parlowen::bulkCommands();
+    commands += parlowen::bulkCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

@@ -16,6 +16,7 @@ private slots:
     void kiosksAndBulkRunsNeverShareANumber_data();
     void kiosksAndBulkRunsNeverShareANumber();
     void parallelCommandLineIssues();
+    void kioskAndCommandLineBulkRun();
 
 private:
     struct Totals {
@@ -121,6 +122,42 @@ void TestTicketingConcurrency::parallelCommandLineIssues() {
     for (int i = 1; i <= processes; ++i)
         expected << "Q" + QString::number(i);
     QCOMPARE(tokens, expected);
+}
+
+void TestTicketingConcurrency::kioskAndCommandLineBulkRun() {
+    TestStation t;
+    const qint64 service = addService(t.db(), addDept(t.db(), "General"), "Consult", "C", 1, 9999);
+    QTemporaryDir kioskSettings, bulkSettings;
+    QProcess kiosk, bulk;
+    const int count = 150;
+    kiosk.start(ISSUE_HELPER, {"--home", t.home(), "--settings", kioskSettings.path(), "--service",
+                               QString::number(service), "--count", QString::number(count), "--mode", "kiosk"});
+    bulk.start(ctlPath(), {"bulk", "--service", "Consult", "--count", QString::number(count), "--home", t.home(),
+                           "--settings", bulkSettings.path()});
+    QVERIFY(kiosk.waitForFinished(240000));
+    QVERIFY(bulk.waitForFinished(240000));
+    QVERIFY2(bulk.exitCode() == 0, bulk.readAllStandardError().constData());
+    QVERIFY2(QString::fromUtf8(kiosk.readAllStandardOutput()).contains(QString("issued=%1 ").arg(count)),
+             kiosk.readAllStandardError().constData());
+
+    auto rows = t.db().select("select tickno, no_abr from tblTicket where servAuto = ? order by tickno", {service});
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), 2 * count);
+    QSet<QString> stored;
+    for (int i = 0; i < rows->size(); ++i) {
+        QCOMPARE(rows->at(i).number(0), qint64(i + 1));
+        stored << rows->at(i).text(1);
+    }
+    // The run printed each token it stored, every one a different stored number, in rising order.
+    const QStringList printed = QString::fromUtf8(bulk.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), count);
+    int previous = 0;
+    for (const QString& text : printed) {
+        QVERIFY2(stored.contains(text), qPrintable(text));
+        const int number = text.mid(1).toInt();
+        QVERIFY2(number > previous, qPrintable(text));
+        previous = number;
+    }
 }
 
 PARLOWEN_TEST_MAIN(TestTicketingConcurrency)

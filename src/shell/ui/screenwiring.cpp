@@ -5,7 +5,11 @@
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
 #include "core/ui/screens.h"
+#include "media/ui/frmscroll.h"
+#include "media/ui/frmvideolst.h"
 #include "shell/ui/frmmain.h"
+#include "ticketing/ui/frmbulk.h"
+#include "ticketing/ui/frmservno.h"
 #include "ticketing/ui/frmticket.h"
 
 namespace parlowen {
@@ -32,6 +36,14 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+
+    // Bulk printing, and the start number list (its menu item stays switched off).
+    main.registerScreen(QStringLiteral("frmBulk"), catalogueScreen<frmBulk>(station));
+    main.registerScreen(QStringLiteral("frmServNo"), catalogueScreen<frmServNo>(station));
+
+    // The news messages and the video play list of the display.
+    main.registerScreen(QStringLiteral("frmScroll"), catalogueScreen<frmScroll>(station));
+    main.registerScreen(QStringLiteral("frmVideoLst"), catalogueScreen<frmVideoLst>(station));
 }
 
 } // namespace parlowen
