@@ -314,7 +314,14 @@ void TestMediaScreens::editModeLoadsAndKeepsSpeed() {
     QCOMPARE(station().settings().get(keys::EditorScrollSpeed), QString("30"));
     // Choosing a speed stores it at once.
     frmScrollEditor* again = open<frmScrollEditor>(station());
-    emit child<QComboBox>(again, "cmbSpeed")->textActivated("50");
+    auto* speed = child<QComboBox>(again, "cmbSpeed");
+    speed->setFocus();
+    speed->lineEdit()->selectAll();
+    QTest::keyClicks(speed, "55");
+    QTest::keyClick(speed, Qt::Key_Return);
+    QCOMPARE(station().settings().get(keys::EditorScrollSpeed), QString("55"));
+    QCOMPARE(speed->count(), 8); // a typed speed is not added to the list
+    emit speed->textActivated("50");
     QCOMPARE(station().settings().get(keys::EditorScrollSpeed), QString("50"));
 }
 

@@ -8,6 +8,7 @@
 #include "ticketing/ui/frmbulk.h"
 #include "ticketing/ui/frmserno.h"
 #include "ticketing/ui/frmservno.h"
+#include "ticketing/ui/frmticket.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +62,7 @@ private slots:
     void bulkCountBox_data();
     void bulkCountBox();
     void bulkEnterPrintsAndNoStops();
+    void bulkStartsFromTheNumberAtPrintTime();
     void bulkUsesTheOpenKiosksDay();
 
     void startNumberListOfTheDate();
@@ -214,7 +216,7 @@ void TestBulkScreens::bulkEnterPrintsAndNoStops() {
     QCOMPARE(stored(m_consult), (QStringList{"A1", "A2"}));
 }
 
-void TestBulkScreens::bulkUsesTheOpenKiosksDay() {
+void TestBulkScreens::bulkStartsFromTheNumberAtPrintTime() {
     // Tokens issued from elsewhere today: the run continues after them.
     TicketPrintout printout(station());
     TokenIssuer kiosk(station(), printout, nullptr);
@@ -234,6 +236,37 @@ void TestBulkScreens::bulkUsesTheOpenKiosksDay() {
     QCOMPARE(stored(m_consult), (QStringList{"A1", "A2", "A3", "A4", "A5"}));
     QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString("6"));
     QCOMPARE(prompt().texts(), QStringList{"Do you want to print 2 Tokens? "});
+}
+
+void TestBulkScreens::bulkUsesTheOpenKiosksDay() {
+    QVERIFY(db().exec("insert into tblTicket (servAuto, tickno, tickDate, call, no_abr, ttype)"
+                      " values (?, 1, '2026-03-02', '0', 'A1', 'N')",
+                      {m_consult}));
+    // A kiosk on this station set to tomorrow: the run is tomorrow's, starting that day's own sequence.
+    auto* kiosk = new frmTicket(station(), nullptr);
+    kiosk->setAttribute(Qt::WA_DeleteOnClose);
+    kiosk->setPrinter(nullptr);
+    kiosk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(kiosk));
+    kiosk->issuer().setDate(QDate(2026, 3, 3));
+    frmBulk* bulk = openBulk();
+    choose(bulk, "Consultation");
+    QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString("1"));
+    child<QLineEdit>(bulk, "txtCount")->setText("2");
+    QTest::mouseClick(child<QPushButton>(bulk, "Command1"), Qt::LeftButton);
+    auto rows = db().select("select tickDate, no_abr from tblTicket where servAuto = ? order by tickAuto", {m_consult});
+    QCOMPARE(rows->size(), 3);
+    QCOMPARE(rows->at(1).text(0), QString("2026-03-03"));
+    QCOMPARE(rows->at(2).text(1), QString("A2"));
+    // The kiosk's date stays as it was set; the kiosk still says "Limit" itself.
+    QCOMPARE(kiosk->issuer().date(), QDate(2026, 3, 3));
+    QVERIFY(kiosk->issuer().showsMessages());
+    // Closed, the bulk screen's own issuer counts on today's numbers.
+    kiosk->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    choose(bulk, "Dressing");
+    choose(bulk, "Consultation");
+    QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString("2"));
 }
 
 void TestBulkScreens::startNumberListOfTheDate() {

@@ -67,6 +67,7 @@ frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
     m_cmbFont->setObjectName(QStringLiteral("cmbFont"));
     m_cmbSize->setObjectName(QStringLiteral("cmbSize"));
     m_cmbSize->setEditable(true);
+    m_cmbSize->setInsertPolicy(QComboBox::NoInsert);
     m_cmbStyle->setObjectName(QStringLiteral("cmbStyle"));
     m_cmbStyle->addItems(
         {QStringLiteral("Normal"), QStringLiteral("Heading1"), QStringLiteral("Heading2"), QStringLiteral("Heading3")});
@@ -81,6 +82,7 @@ frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
     m_chkActive->setChecked(true);
     m_cmbSpeed->setObjectName(QStringLiteral("cmbSpeed"));
     m_cmbSpeed->setEditable(true);
+    m_cmbSpeed->setInsertPolicy(QComboBox::NoInsert);
     m_cmbSpeed->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40"),
                           QStringLiteral("50"), QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("90")});
     m_docName->setObjectName(QStringLiteral("lblDocument"));
@@ -126,6 +128,8 @@ frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
             [this] { applySize(m_cmbSize->currentText(), false); });
     connect(m_cmbStyle, &QComboBox::activated, this, &frmScrollEditor::applyStyle);
     connect(m_cmbSpeed, &QComboBox::textActivated, this, &frmScrollEditor::speedChosen);
+    connect(m_cmbSpeed->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { speedChosen(m_cmbSpeed->currentText()); });
 }
 
 QAction* frmScrollEditor::addAction(QMenu* menu, const QString& caption, const char* name,
