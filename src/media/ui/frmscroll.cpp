@@ -80,7 +80,9 @@ frmScroll::frmScroll(Station& station, QWidget* parent)
                     showPreview(current.row());
             });
     connect(m_grid, &GridView::rowDoubleClicked, this, &frmScroll::editSelected);
-    connect(add, &QPushButton::clicked, this, [this] { openScreen<frmScrollEditor>(m_station, nullptr)->edit(0); });
+    // The editor is owned by the main window, like the list itself.
+    connect(add, &QPushButton::clicked, this,
+            [this] { openScreen<frmScrollEditor>(m_station, parentWidget())->edit(0); });
     connect(edit, &QPushButton::clicked, this, &frmScroll::editSelected);
     connect(remove, &QPushButton::clicked, this, &frmScroll::deleteSelected);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -132,7 +134,7 @@ void frmScroll::editSelected() {
     const qint64 key = m_grid->currentKeyText().toLongLong();
     if (key == 0)
         return;
-    openScreen<frmScrollEditor>(m_station, nullptr)->edit(key);
+    openScreen<frmScrollEditor>(m_station, parentWidget())->edit(key);
 }
 
 void frmScroll::deleteSelected() {

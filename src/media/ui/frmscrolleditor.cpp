@@ -420,7 +420,7 @@ void frmScrollEditor::save() {
 void frmScrollEditor::openDocument() {
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Open"), QString(),
-        QStringLiteral("Rich Text Format (*.rtf *.html *.htm);;Text Documents (*.txt);;All Files (*)"));
+        QStringLiteral("Formatted Text (*.html *.htm);;Text Documents (*.txt);;All Files (*)"));
     if (file.isEmpty())
         return;
     QFile in(file);
@@ -481,7 +481,7 @@ void frmScrollEditor::closeEvent(QCloseEvent* event) {
     markScreenClosing(this);
     // The list shows the message as saved; it is opened for it when it was closed.
     if (m_saved)
-        openScreen<frmScroll>(m_station, nullptr)->fill();
+        openScreen<frmScroll>(m_station, parentWidget())->fill();
     QMainWindow::closeEvent(event);
 }
 
