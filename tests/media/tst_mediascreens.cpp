@@ -78,6 +78,7 @@ private slots:
     void editModeLoadsAndKeepsSpeed();
     void newAsksBeforeClearing();
     void messageDeletedElsewhereIsReported();
+    void editMenuFindReplaceAndCase();
 
     void videoListAndEditor();
     void staleVideoEditWritesNothing();
@@ -352,6 +353,34 @@ void TestMediaScreens::messageDeletedElsewhereIsReported() {
     QVERIFY(editor->isVisible());
     QCOMPARE(child<QTextEdit>(editor, "rtfText")->toPlainText(), QString("Going away"));
     QCOMPARE(db().first("select count(*) from tblScroll")->value().number(0), qint64(0));
+}
+
+void TestMediaScreens::editMenuFindReplaceAndCase() {
+    frmScrollEditor* editor = open<frmScrollEditor>(station());
+    auto* text = child<QTextEdit>(editor, "rtfText");
+    text->setPlainText("one two one");
+    const auto run = [editor](const char* action) { editor->findChild<QAction*>(action)->trigger(); };
+    prompt().inputs.enqueue(QString("one"));
+    prompt().inputs.enqueue(QString("1"));
+    run("mnuReplace");
+    QCOMPARE(text->toPlainText(), QString("1 two 1"));
+    prompt().inputs.enqueue(QString("two"));
+    run("mnuRemove");
+    QCOMPARE(text->toPlainText(), QString("1  1"));
+    // Find selects the text; a text that is not there is said so.
+    text->setPlainText("alpha beta");
+    prompt().inputs.enqueue(QString("beta"));
+    run("mnuFind");
+    QCOMPARE(text->textCursor().selectedText(), QString("beta"));
+    run("mnuUpper");
+    QCOMPARE(text->toPlainText(), QString("alpha BETA"));
+    prompt().clear();
+    prompt().inputs.enqueue(QString("gamma"));
+    run("mnuFind");
+    QCOMPARE(prompt().last(), QString("\"gamma\" was not found"));
+    // A cancelled replace changes nothing.
+    run("mnuReplace");
+    QCOMPARE(text->toPlainText(), QString("alpha BETA"));
 }
 
 void TestMediaScreens::videoListAndEditor() {
