@@ -3,7 +3,6 @@
 #include "display/ui/announcecommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/ui/ticketingcommands.h"
-#include "ticketing/bulkcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +30,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands();
-    commands += parlowen::bulkCommands();
     commands += parlowen::bulkCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace parlowen;
@@ -179,6 +180,9 @@ void TestCtlTicketing::refusalsAndUsage() {
 
 PARLOWEN_TEST_MAIN(TestCtlTicketing)
 void TestCtlTicketing::bulkRunsUpToTheLimit() {
+    // The command is listed once among the others.
+    const CtlRun help = runCtl({"--help"});
+    QCOMPARE(help.out.count(QRegularExpression("^  bulk ", QRegularExpression::MultilineOption)), 1);
     CtlRun run = ctl({"bulk", "--service", "consult", "--count", "2"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, QString("A1\nA2\n"));
