@@ -14,9 +14,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace parlowen;
@@ -62,6 +65,7 @@ private slots:
     void bulkCountBox_data();
     void bulkCountBox();
     void bulkEnterPrintsAndNoStops();
+    void bulkProgressCancelStopsTheRun();
     void bulkStartsFromTheNumberAtPrintTime();
     void bulkUsesTheOpenKiosksDay();
 
@@ -214,6 +218,41 @@ void TestBulkScreens::bulkEnterPrintsAndNoStops() {
     QCOMPARE(stored(m_consult), QStringList{});
     QTest::keyClick(count, Qt::Key_Return);
     QCOMPARE(stored(m_consult), (QStringList{"A1", "A2"}));
+}
+
+void TestBulkScreens::bulkProgressCancelStopsTheRun() {
+    // Each ticket written as a PDF makes the run long enough to show its progress.
+    QTemporaryDir out;
+    station().values().printCopies = 1;
+    const qint64 mass =
+        addService(db(), db().first("select deptAuto from tblDept where deptName = 'General'")->value().number(0),
+                   "Mass", "M", 1, 9999);
+    frmBulk* bulk = openBulk();
+    bulk->setPrinter(
+        std::make_unique<PdfTicketPrinter>(QDir(out.path()).filePath("bulk.pdf"), PdfPrintDevice::roll(80)));
+    choose(bulk, "Mass");
+    child<QLineEdit>(bulk, "txtCount")->setText("300");
+    QString shown;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, bulk, [&] {
+        auto* progress = bulk->findChild<QProgressDialog*>("progress");
+        if (!progress || !progress->isVisible() || !shown.isEmpty())
+            return;
+        shown = progress->labelText();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start();
+    QTest::mouseClick(child<QPushButton>(bulk, "Command1"), Qt::LeftButton);
+    watch.stop();
+    QVERIFY2(shown.endsWith(" of 300 tokens printed"), qPrintable(shown));
+    const int printed = shown.section(' ', 0, 0).toInt();
+    // The run stopped after the ticket being printed when Cancel was pressed: what was stored was printed.
+    const QStringList tokens = stored(mass);
+    QVERIFY2(tokens.size() >= printed && tokens.size() < 300, qPrintable(QString::number(tokens.size())));
+    QCOMPARE(QDir(out.path()).entryList({"*.pdf"}).size(), tokens.size());
+    QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString::number(tokens.size() + 1));
+    QCOMPARE(prompt().texts(), QStringList{"Do you want to print 300 Tokens? "});
 }
 
 void TestBulkScreens::bulkStartsFromTheNumberAtPrintTime() {
