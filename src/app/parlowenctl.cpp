@@ -2,6 +2,7 @@
 #include "counter/countercommands.h"
 #include "design/designcommands.h"
 #include "display/ui/announcecommands.h"
+#include "ticketing/bulkcommands.h"
 #include "ticketing/ui/ticketingcommands.h"
 
 #include <QDir>
@@ -31,5 +32,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands();
     commands += parlowen::designCommands();
+    commands += parlowen::bulkCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

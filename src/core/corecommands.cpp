@@ -57,6 +57,8 @@ int demo(CliContext& ctx) {
             return ctx.refuse(loaded.error());
         return ctx.databaseError(loaded.error());
     }
+    if (Status media = DemoData::loadMedia(db, ctx.station().homeFile(QStringLiteral("media"))); !media)
+        return ctx.databaseError(media.error());
     ctx.out() << "Demo catalogue loaded: administrator ADMIN (password admin); counter log-ins room1, room2, room3, "
                  "pharmacy, lab, cardio, casualty (password 1234)"
               << Qt::endl;

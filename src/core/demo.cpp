@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "core/password.h"
 
+#include <QDir>
+
 namespace parlowen {
 
 namespace {
@@ -299,6 +301,57 @@ Status DemoData::load(const Database& db) {
         if (Status theme = addTheme(db); !theme)
             return theme;
         return addHallTheme(db);
+    });
+}
+
+// The demo's news, one message each way, and a play list of the media found in the media folder.
+Status DemoData::loadMedia(const Database& db, const QString& mediaFolder) {
+    struct News {
+        const char* text;
+        const char* direction;
+        int color;
+    };
+    const QList<News> news = {
+        {"Welcome to Riverside Clinic. Please take a token and wait for your number to be called.", "Left",
+         rgb(255, 255, 255)},
+        {"Free blood pressure checks every Monday at the Laboratory desk.", "Right", rgb(255, 191, 0)},
+    };
+    const QDir folder(mediaFolder);
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.webm"),
+                          QStringLiteral("*.mp4"), QStringLiteral("*.ogv"), QStringLiteral("*.mkv")},
+                         QDir::Files, QDir::Name);
+    return db.transaction([&]() -> Status {
+        for (const News& n : news) {
+            const QString text = QString::fromUtf8(n.text);
+            const QString rich = QStringLiteral("<p style=\"font-family:Arial; font-size:20pt\">%1</p>").arg(text);
+            auto row = db.insert(QStringLiteral("tblScroll"), QStringLiteral("scrollAuto"),
+                                 {{QStringLiteral("message"), text},
+                                  {QStringLiteral("msgrtf"), rich},
+                                  {QStringLiteral("msgrtf2"), rich},
+                                  {QStringLiteral("active"), 1},
+                                  {QStringLiteral("font"), QStringLiteral("Arial")},
+                                  {QStringLiteral("size"), 20},
+                                  {QStringLiteral("color"), n.color},
+                                  {QStringLiteral("bold"), 0},
+                                  {QStringLiteral("italic"), 0},
+                                  {QStringLiteral("direction"), QString::fromUtf8(n.direction)}});
+            if (!row)
+                return Status::failure(row.error());
+        }
+        int slide = 0;
+        for (const QString& file : files) {
+            const bool picture = file.endsWith(QLatin1String(".png")) || file.endsWith(QLatin1String(".jpg"));
+            const QString description =
+                picture ? QStringLiteral("Welcome slide %1").arg(++slide) : QStringLiteral("Waiting room clip");
+            auto row = db.insert(QStringLiteral("tblVideo"), QStringLiteral("vidAuto"),
+                                 {{QStringLiteral("videoPath"), folder.absoluteFilePath(file)},
+                                  {QStringLiteral("videoDesc"), description},
+                                  {QStringLiteral("active"), 1}});
+            if (!row)
+                return Status::failure(row.error());
+        }
+        return Status();
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/result.h"
 
+#include <QString>
+
 namespace parlowen {
 
 class Database;
@@ -14,6 +16,9 @@ public:
     // The text of the refusal when departments or services already exist.
     static QString catalogueExists();
     static Status load(const Database& db);
+    // Two news messages for the display's strip (one each way) and a play list of the pictures and videos
+    // found in the media folder (the demo slides and clip of scripts/assets/demo-media), by full path.
+    static Status loadMedia(const Database& db, const QString& mediaFolder);
 };
 
 } // namespace parlowen

@@ -65,6 +65,7 @@ public:
 
     // When on (the default), "Limit" and database failures are shown through the station's prompt.
     void setShowMessages(bool show) { m_showMessages = show; }
+    bool showsMessages() const { return m_showMessages; }
 
     // The next free number of the service for the day of the date field; -1 when the day has used every
     // 16-bit number (issuing it is refused as "Limit").

@@ -35,6 +35,7 @@ private slots:
     void itemsOpenTheirScreenOnce_data();
     void itemsOpenTheirScreenOnce();
     void listOpenedByItsEditorIsReused();
+    void startNumberItemStaysOff();
     void settingsSavedAfterAdministratorLogin();
 
 private:
@@ -59,6 +60,9 @@ void TestScreenWiring::itemsOpenTheirScreenOnce_data() {
     QTest::newRow("Company Details") << "compdet" << "Company Details";
     QTest::newRow("Theme List") << "thmLst" << "Theme List";
     QTest::newRow("Print Ticket") << "printTicket" << "Print Ticket";
+    QTest::newRow("Bulk Printing") << "bulk" << "Print Bulk Token";
+    QTest::newRow("Scroll News") << "scrollnews" << "Scroll News";
+    QTest::newRow("Video List") << "Videolst" << "Video List";
 }
 
 void TestScreenWiring::itemsOpenTheirScreenOnce() {
@@ -84,6 +88,15 @@ void TestScreenWiring::listOpenedByItsEditorIsReused() {
     main->action("deptLst")->trigger();
     QCOMPARE(windowsTitled("Deparment Lst"), 1);
     QCOMPARE(findScreen<frmDeptLst>(), list);
+}
+
+void TestScreenWiring::startNumberItemStaysOff() {
+    auto* main = new frmMain(m_station->station());
+    wireScreens(*main, m_station->station());
+    // The start number screens exist, but their main-window item is never switched on.
+    QVERIFY(main->action("servStartNo"));
+    QVERIFY(!main->action("servStartNo")->isEnabled());
+    QVERIFY(main->action("bulk")->isEnabled());
 }
 
 void TestScreenWiring::settingsSavedAfterAdministratorLogin() {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace parlowen;
@@ -24,6 +25,10 @@ private slots:
     void pdfTicket();
     void refusalsAndUsage_data();
     void refusalsAndUsage();
+    void bulkRunsUpToTheLimit();
+    void bulkRefusals_data();
+    void bulkRefusals();
+    void bulkPdfTickets();
 
 private:
     CtlRun ctl(const QStringList& arguments);
@@ -174,4 +179,57 @@ void TestCtlTicketing::refusalsAndUsage() {
 }
 
 PARLOWEN_TEST_MAIN(TestCtlTicketing)
+void TestCtlTicketing::bulkRunsUpToTheLimit() {
+    // The command is listed once among the others.
+    const CtlRun help = runCtl({"--help"});
+    QCOMPARE(help.out.count(QRegularExpression("^  bulk ", QRegularExpression::MultilineOption)), 1);
+    CtlRun run = ctl({"bulk", "--service", "consult", "--count", "2"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("A1\nA2\n"));
+    // One number left of three: the stored token, then "Limit" for each number past the end.
+    run = ctl({"bulk", "--service", "Consult", "--count", "3"});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.out, QString("A3\n"));
+    QCOMPARE(run.err, QString("Limit\nLimit\n"));
+    auto rows = m_t->db().texts("select no_abr from tblTicket where servAuto = ? order by tickno", {m_service});
+    QCOMPARE(*rows, (QStringList{"A1", "A2", "A3"}));
+}
+
+void TestCtlTicketing::bulkRefusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("count not a number") << QStringList{"--service", "Consult", "--count", "abc"} << 3
+                                        << "Cannot Continue";
+    QTest::newRow("count zero") << QStringList{"--service", "Consult", "--count", "0"} << 3 << "Cannot Continue";
+    QTest::newRow("no service") << QStringList{"--count", "2"} << 2 << "--service";
+    QTest::newRow("unknown service") << QStringList{"--service", "Nowhere", "--count", "2"} << 3 << "Nowhere";
+    QTest::newRow("inactive service") << QStringList{"--service", "Closed", "--count", "2"} << 3 << "Closed";
+    QTest::newRow("copies without pdf") << QStringList{"--service", "Consult", "--count", "1", "--copies", "2"} << 2
+                                        << "--pdf";
+}
+
+void TestCtlTicketing::bulkRefusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    addService(m_t->db(), m_t->db().first("select deptAuto from tblDept")->value().number(0), "Closed", "Z", 1, 9, 0);
+    CtlRun run = ctl(QStringList{"bulk"} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(m_t->db().first("select count(*) from tblTicket")->value().number(0), qint64(0));
+}
+
+void TestCtlTicketing::bulkPdfTickets() {
+    const QString file = QDir(m_t->home()).filePath("bulk.pdf");
+    CtlRun run = ctl({"bulk", "--service", "Consult", "--count", "2", "--pdf", file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("A1\nA2\n"));
+    // One document per ticket, each showing its own stored token.
+    QVERIFY(pdfLayoutText(file).contains("A1"));
+    QVERIFY(!pdfLayoutText(file).contains("A2"));
+    QVERIFY(pdfLayoutText(QDir(m_t->home()).filePath("bulk-2.pdf")).contains("A2"));
+}
+
 #include "tst_ctlticketing.moc"

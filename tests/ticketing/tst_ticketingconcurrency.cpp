@@ -16,6 +16,7 @@ private slots:
     void kiosksAndBulkRunsNeverShareANumber_data();
     void kiosksAndBulkRunsNeverShareANumber();
     void parallelCommandLineIssues();
+    void kioskAndCommandLineBulkRun();
 
 private:
     struct Totals {
@@ -121,6 +122,46 @@ void TestTicketingConcurrency::parallelCommandLineIssues() {
     for (int i = 1; i <= processes; ++i)
         expected << "Q" + QString::number(i);
     QCOMPARE(tokens, expected);
+}
+
+void TestTicketingConcurrency::kioskAndCommandLineBulkRun() {
+    TestStation t;
+    const qint64 service = addService(t.db(), addDept(t.db(), "General"), "Consult", "C", 1, 9999);
+    QTemporaryDir kioskSettings, bulkSettings;
+    QProcess kiosk, bulk;
+    // The kiosk issues for longer than the run takes, and the run starts first, so the two overlap.
+    const int count = 300, kioskCount = 600;
+    bulk.start(ctlPath(), {"bulk", "--service", "Consult", "--count", QString::number(count), "--home", t.home(),
+                           "--settings", bulkSettings.path()});
+    kiosk.start(ISSUE_HELPER, {"--home", t.home(), "--settings", kioskSettings.path(), "--service",
+                               QString::number(service), "--count", QString::number(kioskCount), "--mode", "kiosk"});
+    QVERIFY(kiosk.waitForFinished(240000));
+    QVERIFY(bulk.waitForFinished(240000));
+    QVERIFY2(bulk.exitCode() == 0, bulk.readAllStandardError().constData());
+    QVERIFY2(QString::fromUtf8(kiosk.readAllStandardOutput()).contains(QString("issued=%1 ").arg(kioskCount)),
+             kiosk.readAllStandardError().constData());
+
+    auto rows = t.db().select("select tickno, no_abr from tblTicket where servAuto = ? order by tickno", {service});
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), count + kioskCount);
+    QSet<QString> stored;
+    for (int i = 0; i < rows->size(); ++i) {
+        QCOMPARE(rows->at(i).number(0), qint64(i + 1));
+        stored << rows->at(i).text(1);
+    }
+    // The run printed each token it stored, every one a different stored number, in rising order.
+    const QStringList printed = QString::fromUtf8(bulk.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), count);
+    int previous = 0, jumps = 0;
+    for (const QString& text : printed) {
+        QVERIFY2(stored.contains(text), qPrintable(text));
+        const int number = text.mid(1).toInt();
+        QVERIFY2(number > previous, qPrintable(text));
+        jumps += previous != 0 && number != previous + 1;
+        previous = number;
+    }
+    // How far the two stations overlapped: the run stepped over numbers the kiosk stored meanwhile.
+    qInfo("the bulk run stepped over kiosk tokens %d times", jumps);
 }
 
 PARLOWEN_TEST_MAIN(TestTicketingConcurrency)

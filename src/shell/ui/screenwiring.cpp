@@ -9,8 +9,12 @@
 #include "counter/ui/frmcalladmin.h"
 #include "counter/ui/frmselservice.h"
 #include "design/ui/frmthemelist.h"
+#include "media/ui/frmscroll.h"
+#include "media/ui/frmvideolst.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
+#include "ticketing/ui/frmbulk.h"
+#include "ticketing/ui/frmservno.h"
 #include "ticketing/ui/frmticket.h"
 
 namespace parlowen {
@@ -39,6 +43,14 @@ void wireScreens(frmMain& main, Station& station) {
 
     // Display design: the theme list opens the theme editor, which opens the designer and the counter choice.
     main.registerScreen(QStringLiteral("frmThLst"), catalogueScreen<frmThemeList>(station));
+
+    // Bulk printing, and the start number list (its menu item stays switched off).
+    main.registerScreen(QStringLiteral("frmBulk"), catalogueScreen<frmBulk>(station));
+    main.registerScreen(QStringLiteral("frmServNo"), catalogueScreen<frmServNo>(station));
+
+    // The news messages and the video play list of the display.
+    main.registerScreen(QStringLiteral("frmScroll"), catalogueScreen<frmScroll>(station));
+    main.registerScreen(QStringLiteral("frmVideoLst"), catalogueScreen<frmVideoLst>(station));
 
     // Counter screens: the terminal ("Call"), its transfer desk ("Transfer App") and the call console.
     main.registerScreen(QStringLiteral("frmCall"), [&station](QWidget* owner) -> QWidget* {

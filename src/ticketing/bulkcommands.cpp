@@ -1,0 +1,104 @@
+#include "ticketing/bulkcommands.h"
+
+#include "core/station.h"
+#include "ticketing/bulkprinting.h"
+#include "ticketing/ticketprinter.h"
+#include "ticketing/ticketprintout.h"
+#include "ticketing/tokenissuer.h"
+
+#include <memory>
+
+namespace parlowen {
+
+namespace {
+
+int bulk(CliContext& ctx) {
+    const QString serviceName = ctx.option(QStringLiteral("service"));
+    if (serviceName.trimmed().isEmpty())
+        return ctx.usage(QStringLiteral("bulk needs --service NAME"));
+    bool ok = false;
+    const int count = ctx.option(QStringLiteral("count")).toInt(&ok);
+    if (!ok || count < 1)
+        return ctx.refuse(QStringLiteral("Cannot Continue"));
+
+    const bool toPdf = ctx.has(QStringLiteral("pdf"));
+    int copies = toPdf ? 1 : 0;
+    if (ctx.has(QStringLiteral("copies"))) {
+        copies = ctx.option(QStringLiteral("copies")).toInt(&ok);
+        if (!ok || copies < 0 || copies > 99)
+            return ctx.usage(QStringLiteral("--copies takes a whole number from 0 to 99"));
+        if (copies > 0 && !toPdf)
+            return ctx.usage(QStringLiteral("--copies needs --pdf FILE: the command line prints to PDF files"));
+    }
+    double paperMm = 80;
+    if (ctx.has(QStringLiteral("paper"))) {
+        paperMm = ctx.option(QStringLiteral("paper")).toDouble(&ok);
+        if (!ok || paperMm < 40 || paperMm > 420)
+            return ctx.usage(QStringLiteral("--paper takes the paper width in millimetres, from 40 to 420"));
+    }
+
+    if (!ctx.connect())
+        return exitcode::DatabaseError;
+    Station& station = ctx.station();
+    station.values().printCopies = copies;
+    TicketPrintout printout(station);
+    std::unique_ptr<PdfTicketPrinter> printer;
+    if (toPdf) {
+        printout.loadLogo();
+        (void)printout.getcompDet(); // a missing company row prints no company lines
+        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
+    }
+    TokenIssuer issuer(station, printout, printer.get());
+    issuer.setShowMessages(false);
+    BulkPrinting bulkPrinting(*station.db(), issuer);
+
+    auto services = bulkPrinting.addCntr();
+    if (!services)
+        return ctx.databaseError(services.error());
+    QString chosen;
+    for (const QString& name : *services) {
+        if (name.trimmed().compare(serviceName.trimmed(), Qt::CaseInsensitive) == 0)
+            chosen = name;
+    }
+    if (chosen.isEmpty())
+        return ctx.refuse(QStringLiteral("No active walk-in service is named \"%1\"").arg(serviceName));
+    auto start = bulkPrinting.startingToken(chosen);
+    if (!start)
+        return ctx.databaseError(start.error());
+
+    // Each token's text as soon as it is stored, and "Limit" for every number past the service's limit.
+    const BulkRun run = bulkPrinting.print(chosen, *start, count, [&ctx](int, const IssueOutcome& outcome) {
+        if (outcome.issued())
+            ctx.out() << outcome.token.text << Qt::endl;
+        else
+            ctx.err() << TokenIssuer::limitMessage() << Qt::endl;
+        return true;
+    });
+    if (run.failed())
+        return ctx.databaseError(run.error);
+    return run.limits > 0 ? exitcode::Refused : exitcode::Success;
+}
+
+} // namespace
+
+QList<CliCommand> bulkCommands() {
+    return {
+        {QStringLiteral("bulk"),
+         QStringLiteral("print and store a run of consecutive tokens of a walk-in service"),
+         QStringLiteral(
+             "As the \"Print Bulk Token\" screen does: the run starts at the service's next number of the day and\n"
+             "prints each token's text as it is stored. A number past the service's end number prints \"Limit\" on\n"
+             "standard error and the run goes on (exit 3 when any was refused). A number another station took\n"
+             "meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF file (the first to\n"
+             "FILE, the others beside it with -2, -3 ... before the extension); without it nothing is printed."),
+         {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("walk-in service to print for")},
+          {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("number of tokens")},
+          {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the tickets to PDF files")},
+          {QStringLiteral("copies"), QStringLiteral("N"),
+           QStringLiteral("copies of each ticket (with --pdf, default 1)")},
+          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")}},
+         &bulk},
+    };
+}
+
+} // namespace parlowen

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/cli.h"
+
+namespace parlowen {
+
+// bulk.
+QList<CliCommand> bulkCommands();
+
+} // namespace parlowen
