@@ -1,10 +1,12 @@
-#include "shell/ui/screenwiring.h"
+#include "app/screenwiring.h"
 
 #include "admin/ui/frmcntlst.h"
 #include "admin/ui/frmcompany.h"
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
+#include "core/station.h"
 #include "core/ui/screens.h"
+#include "display/displaycontrol.h"
 #include "shell/ui/frmmain.h"
 #include "ticketing/ui/frmticket.h"
 
@@ -14,8 +16,7 @@ namespace {
 
 // A catalogue list may already be open because one of its edit screens opened it; the main window then
 // brings that one forward instead of opening a second.
-template <typename Screen>
-frmMain::ScreenFactory catalogueScreen(Station& station) {
+template <typename Screen> frmMain::ScreenFactory catalogueScreen(Station& station) {
     return [&station](QWidget* owner) -> QWidget* {
         if (Screen* open = findScreen<Screen>())
             return open;
@@ -32,6 +33,10 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+
+    // The display's running state and news switch; the display window registers its start and stop here.
+    auto* display = new DisplayControl(station.settings(), station.values(), &main);
+    main.setDisplayControl(display);
 }
 
 } // namespace parlowen
