@@ -18,6 +18,7 @@ private slots:
     void conflictRunsTheWholeTransactionAgain();
     void busyWaitIsCapped();
     void longStatementIsCut();
+    void commandGivesUpOnAHeldLock();
     void sharedConnectionKeptWhileUsable();
     void replacedConnectionStaysValidForHolders();
     void ownConnectionIsSeparate();
@@ -169,6 +170,29 @@ void TestConnections::longStatementIsCut() {
     QVERIFY(!slow);
     QCOMPARE(slow.errorKind(), ErrorKind::Timeout);
     QVERIFY((*open)->isAlive());
+}
+
+void TestConnections::commandGivesUpOnAHeldLock() {
+    TestStation t;
+    addService(t.db(), addDept(t.db(), QStringLiteral("General")), QStringLiteral("Consult"), QStringLiteral("C"));
+    auto holderOpen = t.station().openOwnConnection();
+    QVERIFY(holderOpen);
+    Database& holder = **holderOpen;
+    // Another station holds the ticket table and does not let go (the embedded file's write lock; a table lock
+    // on the server).
+    QVERIFY(holder.exec(holder.dialect().beginTransaction()));
+    if (holder.backend() == Backend::Postgres)
+        QVERIFY(holder.exec(QStringLiteral("lock table tblTicket in exclusive mode")));
+    else
+        QVERIFY(holder.exec(QStringLiteral("update tblService set active = 1")));
+
+    const CtlRun run = runCtl({QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir(),
+                               QStringLiteral("issue"), QStringLiteral("--service"), QStringLiteral("Consult")});
+    // A clear error after the bounded wait, not a command that hangs.
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(QStringLiteral("The database stayed busy for 5 seconds")), qPrintable(run.err));
+    QVERIFY(holder.exec(QStringLiteral("rollback")));
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from tblTicket")), 0);
 }
 
 void TestConnections::sharedConnectionKeptWhileUsable() {
