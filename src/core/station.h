@@ -83,7 +83,8 @@ public:
     void setLimits(const DatabaseLimits& limits) { m_limits = limits; }
     const DatabaseLimits& limits() const { return m_limits; }
 
-    // The shared connection; null until the first successful openConnection.
+    // The shared connection; null until the first successful openConnection. The raw pointer is valid until the
+    // connection is replaced: hold sharedDb() (or ask database()) for anything longer than one handler.
     Database* db() const { return m_db.get(); }
     std::shared_ptr<Database> sharedDb() const { return m_db; }
 
