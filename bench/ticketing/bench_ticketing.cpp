@@ -51,7 +51,6 @@ int child(const QString& mode, const QString& home, qint16 service, int count, i
     station.values().printCopies = 0;
     TicketPrintout printout(station);
     TokenIssuer issuer(station, printout, nullptr);
-    issuer.setShowMessages(false);
     const Database& db = *station.db();
 
     int issued = 0, retries = 0, failed = 0;

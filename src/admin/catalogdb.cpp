@@ -16,7 +16,7 @@ const Database* CatalogTable::db() const {
 }
 
 QString CatalogTable::notConnected() {
-    return QStringLiteral("The database connection is not open");
+    return Database::noConnectionText();
 }
 
 Status CatalogTable::addRows(Grid& grid, const QString& sql) const {

@@ -1,9 +1,10 @@
+#include "app/screenwiring.h"
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
-#include "display/ui/wavsound.h"
+#include "display/clipplayer.h"
+#include "display/ui/soundeffectoutput.h"
 #include "shell/ui/frmmain.h"
-#include "shell/ui/screenwiring.h"
 #include "shell/ui/shell.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ int main(int argc, char* argv[]) {
     Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
                     parser.value(settingsOpt));
     station.setPrompt(std::make_unique<QtPrompt>());
-    station.setSound(std::make_unique<WavSound>());
+    // Clips play one after another without a nested event loop; screens that wait for them hold their timers.
+    station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));
 
     Shell shell(station);
     shell.setMainSetup([&station](frmMain& main) { wireScreens(main, station); });

@@ -1,9 +1,11 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
 #include "design/designcommands.h"
-#include "display/ui/announcecommands.h"
+#include "display/announcecommands.h"
+#include "display/processclipoutput.h"
 #include "ticketing/bulkcommands.h"
-#include "ticketing/ui/ticketingcommands.h"
+#include "ticketing/lpticketprinter.h"
+#include "ticketing/ticketingcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/parlowen-runtime-" + QByteArray::number(getuid());
         QDir().mkpath(QString::fromLocal8Bit(runtime));
-        QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromLocal8Bit(runtime),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QGuiApplication app(argc, argv);
@@ -28,9 +31,12 @@ int main(int argc, char* argv[]) {
     // Each subsystem contributes its commands; the order is the order of --help.
     QList<parlowen::CliCommand> commands;
     commands += parlowen::coreCommands();
-    commands += parlowen::ticketingCommands();
+    // The tool links no widgets and no multimedia: paper goes to the print system through lp, clips through aplay.
+    commands += parlowen::ticketingCommands([](const parlowen::Settings& settings, const QPageSize& page) {
+        return std::make_unique<parlowen::LpTicketPrinter>(settings, page);
+    });
     commands += parlowen::counterCommands();
-    commands += parlowen::announceCommands();
+    commands += parlowen::announceCommands(&parlowen::ProcessClipOutput::detect);
     commands += parlowen::designCommands();
     commands += parlowen::bulkCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());

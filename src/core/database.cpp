@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ namespace parlowen {
 
 Backend ConnectionInfo::backend() const {
     return host.trimmed().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0 ? Backend::Sqlite
-                                                                                   : Backend::Postgres;
+                                                                                     : Backend::Postgres;
 }
 
 Row::Row(std::shared_ptr<const QStringList> names, QVariantList values)
@@ -70,6 +71,11 @@ QString describe(const QSqlError& error) {
     return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
 }
 
+QString busyMessage(int waitMs) {
+    return QStringLiteral("The database stayed busy for %1 seconds (another station holds it); please try again")
+        .arg(QString::number(waitMs / 1000.0, 'g', 3));
+}
+
 QString placeholders(qsizetype n) {
     QStringList marks;
     for (qsizetype i = 0; i < n; ++i)
@@ -85,6 +91,7 @@ Database::Database(ConnectionInfo info, QString connectionName)
     , m_dialect(&SqlDialect::of(m_info.backend())) {}
 
 Database::~Database() {
+    m_failedInTransaction.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -98,8 +105,15 @@ QSqlDatabase Database::handle() const {
 }
 
 Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, int timeoutSeconds) {
+    DatabaseLimits limits;
+    limits.connectSeconds = timeoutSeconds;
+    return open(info, limits);
+}
+
+Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, const DatabaseLimits& limits) {
     const QString name = QStringLiteral("parlowen-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     std::shared_ptr<Database> database(new Database(info, name));
+    database->m_limits = limits;
     QSqlDatabase db = QSqlDatabase::addDatabase(database->m_dialect->driverName(), name);
     if (!db.isValid())
         return Result<std::shared_ptr<Database>>::failure(
@@ -113,8 +127,8 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, int
             return Result<std::shared_ptr<Database>>::failure(
                 QStringLiteral("The folder of the database file %1 does not exist").arg(info.file));
         db.setDatabaseName(info.file);
-        // Several stations may write at once: wait for each other instead of failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutSeconds * 1000));
+        // Several stations may write at once: wait for each other, but only as long as the limit allows.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(limits.lockWaitMs));
     } else {
         QString host = info.host.trimmed();
         int port = -1;
@@ -141,33 +155,43 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, int
         if (port > 0)
             db.setPort(port);
         db.setDatabaseName(info.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(limits.connectSeconds));
     }
 
     if (!db.open())
-        return Result<std::shared_ptr<Database>>::failure(describe(db.lastError()));
+        return Result<std::shared_ptr<Database>>::failure(describe(db.lastError()), ErrorKind::NoConnection);
 
-    if (info.backend() == Backend::Sqlite) {
-        QSqlQuery pragma(db);
-        // WAL lets the display and counters read while a kiosk writes.
-        pragma.exec(QStringLiteral("pragma journal_mode=wal"));
-        pragma.exec(QStringLiteral("pragma synchronous=normal"));
-    } else {
-        QSqlQuery setup(db);
-        setup.exec(QStringLiteral("set client_min_messages to warning"));
-    }
+    QSqlQuery setup(db);
+    for (const QString& sql : database->m_dialect->connectionSetup(limits))
+        setup.exec(sql);
     return database;
 }
 
-template <typename Fn>
-auto Database::run(const QString& sql, const QVariantList& params, Fn&& read) const {
-    using R = decltype(read(std::declval<QSqlQuery&>()));
-    m_lastUnique = false;
+const QString& Database::noConnectionText() {
+    static const QString text = QStringLiteral("No database connection");
+    return text;
+}
+
+bool Database::isAlive() const {
     QSqlDatabase db = handle();
     if (!db.isOpen())
-        return R::failure(QStringLiteral("The database connection is not open"));
-    // A writer of another station can hold the embedded database for longer than the busy timeout
-    // under heavy load; such a statement is simply run again a few times.
+        return false;
+    QSqlQuery probe(db);
+    const bool answered = probe.exec(QStringLiteral("select 1")) && probe.next();
+    probe.finish();
+    return answered;
+}
+
+template <typename Fn> auto Database::run(const QString& sql, const QVariantList& params, Fn&& read) const {
+    using R = decltype(read(std::declval<QSqlQuery&>()));
+    QSqlDatabase db = handle();
+    if (!db.isOpen())
+        return R::failure(noConnectionText(), ErrorKind::NoConnection);
+    // Another station may hold the embedded file for a moment: the statement waits for it (the busy timeout)
+    // and is run again while the total wait stays within the limit. Inside a transaction it is never run
+    // again on its own: the transaction as a whole decides.
+    QElapsedTimer waited;
+    waited.start();
     for (int attempt = 0;; ++attempt) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
@@ -185,11 +209,27 @@ auto Database::run(const QString& sql, const QVariantList& params, Fn&& read) co
         if (ok)
             return read(query);
         const QSqlError error = query.lastError();
-        if (m_dialect->isBusy(error) && attempt < 20) {
-            QThread::msleep(20 + 10 * attempt);
-            continue;
+        // A failed statement aborts the server's transaction; its prepared form can only be freed after the
+        // rollback (freeing it now only fails, noisily).
+        if (m_depth > 0)
+            m_failedInTransaction.push_back(std::move(query));
+        if (m_dialect->isBusy(error)) {
+            const qint64 left = m_limits.lockWaitMs - waited.elapsed();
+            if (m_depth == 0 && left > 0) {
+                query.finish();
+                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 20 + 10 * attempt)));
+                continue;
+            }
+            return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
         }
-        m_lastUnique = m_dialect->isUniqueViolation(error);
+        if (m_dialect->isTimeout(error))
+            return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) +
+                                  QLatin1Char(')'),
+                              ErrorKind::Timeout);
+        if (m_dialect->isConflict(error))
+            return R::failure(describe(error), ErrorKind::Conflict);
+        if (m_dialect->isUniqueViolation(error))
+            return R::failure(describe(error), ErrorKind::UniqueViolation);
         return R::failure(describe(error));
     }
 }
@@ -217,7 +257,7 @@ Result<Rows> Database::select(const QString& sql, const QVariantList& params) co
 Result<std::optional<Row>> Database::first(const QString& sql, const QVariantList& params) const {
     auto rows = select(sql, params);
     if (!rows)
-        return Result<std::optional<Row>>::failure(rows.error());
+        return Result<std::optional<Row>>::failureFrom(rows);
     if (rows->isEmpty())
         return std::optional<Row>();
     return std::optional<Row>(rows->constFirst());
@@ -226,7 +266,7 @@ Result<std::optional<Row>> Database::first(const QString& sql, const QVariantLis
 Result<QStringList> Database::texts(const QString& sql, const QVariantList& params, int column) const {
     auto rows = select(sql, params);
     if (!rows)
-        return Result<QStringList>::failure(rows.error());
+        return Result<QStringList>::failureFrom(rows);
     QStringList values;
     values.reserve(rows->size());
     for (const Row& row : std::as_const(*rows))
@@ -288,32 +328,62 @@ Result<int> Database::remove(const QString& table, const QString& keyColumn, qin
 }
 
 Result<QStringList> Database::columns(const QString& table) const {
-    return run(QStringLiteral("select * from %1 where 1 = 0").arg(table), {}, [](QSqlQuery& query) -> Result<QStringList> {
-        const QSqlRecord record = query.record();
-        QStringList names;
-        for (int i = 0; i < record.count(); ++i)
-            names << record.fieldName(i);
-        return names;
-    });
+    return run(QStringLiteral("select * from %1 where 1 = 0").arg(table), {},
+               [](QSqlQuery& query) -> Result<QStringList> {
+                   const QSqlRecord record = query.record();
+                   QStringList names;
+                   for (int i = 0; i < record.count(); ++i)
+                       names << record.fieldName(i);
+                   return names;
+               });
 }
 
 QStringList Database::tables() const {
     return handle().tables();
 }
 
+Status Database::begin(int depth) const {
+    // depth 0 opens the transaction, deeper levels are savepoints inside it.
+    const QString sql =
+        depth == 0 ? m_dialect->beginTransaction() : QStringLiteral("savepoint parlowen_sp%1").arg(depth);
+    return Status::of(exec(sql));
+}
+
+Status Database::end(int depth, bool commit) const {
+    QString sql;
+    if (depth == 0)
+        sql = commit ? QStringLiteral("commit") : QStringLiteral("rollback");
+    else
+        sql = commit ? QStringLiteral("release savepoint parlowen_sp%1").arg(depth)
+                     : QStringLiteral("rollback to savepoint parlowen_sp%1").arg(depth);
+    Status status = Status::of(exec(sql));
+    if (!commit || depth == 0)
+        m_failedInTransaction.clear();
+    return status;
+}
+
 Status Database::transaction(const std::function<Status()>& fn) const {
-    QSqlDatabase db = handle();
-    if (!db.transaction())
-        return Status::failure(describe(db.lastError()));
-    Status status = fn();
-    if (!status) {
-        db.rollback();
-        return status;
-    }
-    if (!db.commit()) {
-        const QString error = describe(db.lastError());
-        db.rollback();
-        return Status::failure(error);
+    const int depth = m_depth;
+    // A lost conflict is decided by the server at once, so a few whole runs are enough.
+    const int attempts = depth == 0 ? 5 : 1;
+    Status status;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Status opened = begin(depth);
+        if (!opened)
+            return opened;
+        ++m_depth;
+        status = fn();
+        --m_depth;
+        if (status) {
+            Status committed = end(depth, true);
+            if (committed)
+                return status;
+            status = committed;
+        }
+        (void)end(depth, false);
+        if (status.errorKind() != ErrorKind::Conflict)
+            return status;
+        QThread::msleep(static_cast<unsigned long>(5 + 10 * attempt));
     }
     return status;
 }

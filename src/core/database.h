@@ -6,12 +6,14 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace parlowen {
 
@@ -55,6 +57,20 @@ using Rows = QList<Row>;
 // Column name and value pairs of an insert or update, in column order.
 using Fields = QList<QPair<QString, QVariant>>;
 
+class Database;
+// Where a logic class gets its connection at the moment it acts (the station's shared connection may have been
+// replaced since the class was made); a failure is the station's "No database connection".
+using DatabaseSource = std::function<Result<std::shared_ptr<Database>>()>;
+
+// How long a connection waits before it gives up with a clear error instead of holding a screen.
+struct DatabaseLimits {
+    int connectSeconds = 10;
+    // Total wait for a lock another station holds: a busy embedded file, or a row or table lock on the server.
+    int lockWaitMs = 5000;
+    // Longest run of one statement on the server (a frozen or overloaded server).
+    int statementMs = 10000;
+};
+
 // The database every station shares. Statements bind their values; typed text never becomes SQL.
 // Errors come back as values so that each caller can skip or report as its screen requires.
 class Database final {
@@ -64,6 +80,9 @@ public:
     ~Database();
 
     static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, int timeoutSeconds = 10);
+    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, const DatabaseLimits& limits);
+    // The one text of every failure for want of a connection: "No database connection".
+    static const QString& noConnectionText();
 
     Backend backend() const { return m_dialect->backend(); }
     const SqlDialect& dialect() const { return *m_dialect; }
@@ -87,22 +106,31 @@ public:
     Result<QStringList> columns(const QString& table) const;
     QStringList tables() const;
 
-    // Runs fn inside one transaction; rolls back when it fails.
+    // Runs fn inside one transaction: everything fn wrote is kept, or nothing when fn (or the commit) fails.
+    // A transaction that lost a conflict with another station (deadlock, serialisation failure) runs again as a
+    // whole, a few times; a single statement inside it is never repeated on its own. Nested calls are
+    // savepoints: their failure undoes only their own part, and the outer transaction goes on.
     Status transaction(const std::function<Status()>& fn) const;
+    bool inTransaction() const { return m_depth > 0; }
 
-    // The last statement failed because a unique key already held its values.
-    bool lastWasUniqueViolation() const { return m_lastUnique; }
+    // The connection still answers (a server restart closes it without a signal).
+    bool isAlive() const;
+    const DatabaseLimits& limits() const { return m_limits; }
     QSqlDatabase handle() const;
 
 private:
     Database(ConnectionInfo info, QString connectionName);
-    template <typename Fn>
-    auto run(const QString& sql, const QVariantList& params, Fn&& read) const;
+    template <typename Fn> auto run(const QString& sql, const QVariantList& params, Fn&& read) const;
+
+    Status begin(int depth) const;
+    Status end(int depth, bool commit) const;
 
     ConnectionInfo m_info;
     QString m_connectionName;
     const SqlDialect* m_dialect;
-    mutable bool m_lastUnique = false;
+    DatabaseLimits m_limits;
+    mutable int m_depth = 0;
+    mutable std::vector<QSqlQuery> m_failedInTransaction;
 };
 
 } // namespace parlowen

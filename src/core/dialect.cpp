@@ -1,5 +1,7 @@
 #include "core/dialect.h"
 
+#include "core/database.h"
+
 #include <QSqlError>
 
 namespace parlowen {
@@ -33,7 +35,9 @@ public:
         return QStringLiteral("(cast(strftime('%s', %2) as integer) / 60 - cast(strftime('%s', %1) as integer) / 60)")
             .arg(from, to);
     }
-    QString hourMinuteText(const QString& column) const override { return QStringLiteral("substr(%1, 1, 5)").arg(column); }
+    QString hourMinuteText(const QString& column) const override {
+        return QStringLiteral("substr(%1, 1, 5)").arg(column);
+    }
     QString dayText(const QString& column) const override { return column; }
 
     bool isUniqueViolation(const QSqlError& error) const override {
@@ -47,6 +51,15 @@ public:
         return code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("517") ||
                error.databaseText().contains(QLatin1String("database is locked"));
     }
+    bool isTimeout(const QSqlError&) const override { return false; }
+    bool isConflict(const QSqlError&) const override { return false; }
+
+    QStringList connectionSetup(const DatabaseLimits&) const override {
+        // WAL lets the display and counters read while a kiosk writes. The busy wait is a connect option.
+        return {QStringLiteral("pragma journal_mode=wal"), QStringLiteral("pragma synchronous=normal")};
+    }
+    QString beginTransaction() const override { return QStringLiteral("begin immediate"); }
+    QStringList engineObject(EngineObject) const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -76,7 +89,8 @@ public:
     }
 
     QString minuteDiff(const QString& from, const QString& to) const override {
-        return QStringLiteral("cast(extract(epoch from (date_trunc('minute', %2) - date_trunc('minute', %1))) / 60 as integer)")
+        return QStringLiteral(
+                   "cast(extract(epoch from (date_trunc('minute', %2) - date_trunc('minute', %1))) / 60 as integer)")
             .arg(from, to);
     }
     QString hourMinuteText(const QString& column) const override {
@@ -89,10 +103,39 @@ public:
     bool isUniqueViolation(const QSqlError& error) const override {
         return error.nativeErrorCode() == QLatin1String("23505");
     }
-    bool isBusy(const QSqlError& error) const override {
-        // serialization failure and deadlock: the statement may simply run again
+    bool isBusy(const QSqlError&) const override { return false; }
+    bool isTimeout(const QSqlError& error) const override {
+        // lock_not_available (lock_timeout) and query_canceled (statement_timeout)
+        const QString code = error.nativeErrorCode();
+        return code == QLatin1String("55P03") || code == QLatin1String("57014");
+    }
+    bool isConflict(const QSqlError& error) const override {
+        // serialization failure and deadlock: the whole transaction may run again
         const QString code = error.nativeErrorCode();
         return code == QLatin1String("40001") || code == QLatin1String("40P01");
+    }
+
+    QStringList connectionSetup(const DatabaseLimits& limits) const override {
+        return {QStringLiteral("set client_min_messages to warning"),
+                QStringLiteral("set lock_timeout = %1").arg(limits.lockWaitMs),
+                QStringLiteral("set statement_timeout = %1").arg(limits.statementMs)};
+    }
+    QString beginTransaction() const override { return QStringLiteral("begin"); }
+
+    QStringList engineObject(EngineObject object) const override {
+        switch (object) {
+        case EngineObject::CallNotification:
+            // After every new call row, and after a recall sets status1 back to '0'.
+            return {QStringLiteral("create or replace function parlowen_call_notify() returns trigger "
+                                   "language plpgsql as $$ begin "
+                                   "perform pg_notify('%1', NEW.callAuto::text); return NEW; end $$")
+                        .arg(callChannel()),
+                    QStringLiteral("create trigger trCallInserted after insert on tblCall "
+                                   "for each row execute function parlowen_call_notify()"),
+                    QStringLiteral("create trigger trCallRecalled after update of status1 on tblCall "
+                                   "for each row when (NEW.status1 = '0') execute function parlowen_call_notify()")};
+        }
+        return {};
     }
 };
 

@@ -2,9 +2,20 @@
 
 #include <QString>
 
+#include <QStringList>
+
 class QSqlError;
 
 namespace parlowen {
+
+struct DatabaseLimits;
+
+// Schema objects only one engine has, created by the versioned migrations through the dialect.
+enum class EngineObject {
+    // Tells listening displays at once that a call row is new or was reset for a recall (channel
+    // "parlowen_calls", the payload the callAuto key); the embedded database has no such channel.
+    CallNotification,
+};
 
 enum class Backend { Sqlite, Postgres };
 
@@ -37,8 +48,23 @@ public:
 
     // A refused insert because a unique key already holds the values.
     virtual bool isUniqueViolation(const QSqlError& error) const = 0;
-    // The statement may be repeated: another station held a lock for longer than the busy timeout.
+    // The statement may be repeated: another station held the embedded file for longer than the busy timeout.
     virtual bool isBusy(const QSqlError& error) const = 0;
+    // The server gave up waiting for a lock or for the statement (the connection's limits).
+    virtual bool isTimeout(const QSqlError& error) const = 0;
+    // The transaction lost against another station's (deadlock, serialisation failure) and may run again whole.
+    virtual bool isConflict(const QSqlError& error) const = 0;
+
+    // Statements run once on every new connection: waits bounded by the limits, engine options.
+    virtual QStringList connectionSetup(const DatabaseLimits& limits) const = 0;
+    // The statement that opens a transaction; the embedded database takes its write lock at once, so two
+    // writers never deadlock half-way through.
+    virtual QString beginTransaction() const = 0;
+    // The statements that create an engine-only object; empty where the engine has none.
+    virtual QStringList engineObject(EngineObject object) const = 0;
+
+    // The channel on which new and recalled call rows are announced.
+    static QString callChannel() { return QStringLiteral("parlowen_calls"); }
 };
 
 } // namespace parlowen

@@ -46,7 +46,7 @@ Result<QString> getDeptName(const Database& db, qint16 key) {
 Result<QString> getCounterName(Station& station, qint16 key) {
     station.values().counterDisplayName.clear();
     if (!station.db())
-        return Result<QString>::failure(QStringLiteral("The database connection is not open"));
+        return Result<QString>::failure(Database::noConnectionText());
     auto row = station.db()->first(
         QStringLiteral("select contName, displayName from tblCounter where cntAuto = ?"), {key});
     if (!row)

@@ -158,8 +158,14 @@ QStringList initialSchema(const SqlDialect& dialect) {
     return statements;
 }
 
+// Version 2: the objects only one engine has; today the notification of new and recalled call rows on the
+// server, so displays wake at once instead of polling.
+QStringList engineObjects(const SqlDialect& dialect) {
+    return dialect.engineObject(EngineObject::CallNotification);
+}
+
 const QList<Migration>& migrations() {
-    static const QList<Migration> list = {&initialSchema};
+    static const QList<Migration> list = {&initialSchema, &engineObjects};
     return list;
 }
 
@@ -205,6 +211,11 @@ Result<int> Schema::version(const Database& db) {
 }
 
 Result<int> Schema::upgrade(const Database& db) {
+    return upgrade(db, currentVersion());
+}
+
+Result<int> Schema::upgrade(const Database& db, int toVersion) {
+    toVersion = qBound(0, toVersion, currentVersion());
     auto current = version(db);
     if (!current)
         return current;
@@ -214,7 +225,7 @@ Result<int> Schema::upgrade(const Database& db) {
                 .arg(*current)
                 .arg(currentVersion()));
     int applied = 0;
-    for (int v = *current; v < currentVersion(); ++v) {
+    for (int v = *current; v < toVersion; ++v) {
         const QStringList statements = migrations().at(v)(db.dialect());
         Status status = db.transaction([&]() -> Status {
             if (v == 0) {

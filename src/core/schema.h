@@ -30,6 +30,8 @@ public:
     static Result<int> version(const Database& db);
     // Creates the tables or brings them to the current version; returns the number of migrations applied.
     static Result<int> upgrade(const Database& db);
+    // The same, stopping at toVersion (an older version, for upgrade checks).
+    static Result<int> upgrade(const Database& db, int toVersion);
 };
 
 } // namespace parlowen

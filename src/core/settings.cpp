@@ -47,6 +47,7 @@ void Settings::save(const QString& app, const QString& section, const QString& k
     m_store->setValue(path(app, section, key), value);
     m_store->sync();
     QFile::setPermissions(m_store->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    emit changed(path(app, section, key));
 }
 
 QString Settings::get(const SettingKey& key) const {

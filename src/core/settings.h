@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -64,13 +66,15 @@ inline constexpr SettingKey EditorScrollSpeed{"display", "scroll", "speed", "30"
 // The per-station store of text values addressed by application, section and key.
 // Names match without regard to case ("Queue" and "queue" are one application): they are stored lower-cased.
 // The store is an INI file readable by its user only, since it may hold a remembered password.
-class Settings final {
+// Every save emits changed, so a running screen (the display) follows what the Settings screen stores.
+class Settings final : public QObject {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(Settings)
 
 public:
     // directory empty: $PARLOWEN_SETTINGS, else $XDG_CONFIG_HOME/parlowen, else ~/.config/parlowen.
     explicit Settings(const QString& directory = {});
-    ~Settings();
+    ~Settings() override;
 
     static QString defaultDirectory();
     QString fileName() const;
@@ -88,6 +92,32 @@ public:
     // The counter filter of displays using a theme: application "Q", section "CounterList", key = theme key.
     QString counterList(int themeId) const;
     void saveCounterList(int themeId, const QString& counters);
+
+    // Typed views of the keys the running screens read, each with the default of the station's run.
+    QString theme() const;                        // Queue/theme/theme, "KU6"
+    int scrollSpeed() const;                      // queue/scroll/speed, 30
+    bool flashEnabled() const;                    // queue/flash/enable
+    bool newsEnabled() const;                     // Queue/theme/scroll ("Enable Scroll")
+    bool displayAuto() const;                     // Queue/Display/Auto
+    bool secondLanguageColumns() const;           // queue/arabic/column
+    int pictureDuration() const;                  // Queue/Pic/Duration, 5 seconds
+    QString screenMode() const;                   // Queue/theme/screen, "Single" or "Dual"
+    bool alertSound() const;                      // queue/alert/sound
+    bool shortcutsEnabled(bool onTerminal) const; // queue/shortcut/enable: 1 on the terminal, 0 on the console
+    bool showBoth(bool fallback) const;           // queue/show/both, the screen's check box as default
+    int printCopies() const;                      // queue/print/nos, 1
+    QString printerName() const;                  // queue/printer/name, "" = the default printer
+    int printerRow() const;                       // queue/printer/row, 500 twips
+    // Q/CounterList/<theme key> as counter keys; empty = every counter. Entries that are not keys are left out.
+    QList<qint64> counterKeys(int themeId) const;
+
+    // The stored name of a key as changed reports it ("queue/scroll/speed").
+    static QString pathOf(const SettingKey& key);
+    static QString pathOf(const QString& app, const QString& section, const QString& key);
+
+signals:
+    // A value was saved; path as pathOf gives it.
+    void changed(const QString& path);
 
 private:
     std::unique_ptr<QSettings> m_store;

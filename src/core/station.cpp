@@ -98,18 +98,36 @@ QString Station::readPathFile() {
     return path;
 }
 
+namespace {
+
+bool sameConnection(const ConnectionInfo& a, const ConnectionInfo& b) {
+    return a.host == b.host && a.database == b.database && a.user == b.user && a.password == b.password &&
+           a.file == b.file && a.integratedSecurity == b.integratedSecurity;
+}
+
+} // namespace
+
+ConnectionInfo Station::effectiveConnection() const {
+    ConnectionInfo info = m_connection;
+    info.integratedSecurity = m_settings->get(keys::SqlAuthentication) != QLatin1String("SQL Authentication");
+    return info;
+}
+
 bool Station::openConnection(bool quiet) {
-    m_connection.integratedSecurity =
-        m_settings->get(keys::SqlAuthentication) != QLatin1String("SQL Authentication");
-    auto opened = Database::open(m_connection, 10);
+    m_connection.integratedSecurity = effectiveConnection().integratedSecurity;
+    // The open connection serves on while it answers and the values are still the ones it was opened with.
+    if (m_db && sameConnection(m_openedWith, m_connection) && m_db->isAlive()) {
+        m_lastConnectionError.clear();
+        return true;
+    }
+    auto opened = Database::open(m_connection, m_limits);
     if (!opened) {
         m_lastConnectionError = opened.error();
         if (m_onConnectionFailed && !quiet)
             m_onConnectionFailed();
         return false;
     }
-    // A new embedded database file is set up on first use; an older one is brought forward. Every screen
-    // reopens the connection, so each file is checked once per run.
+    // A new embedded database file is set up on first use; an older one is brought forward, once per run.
     if (m_connection.backend() == Backend::Sqlite && m_schemaCheckedFile != m_connection.file) {
         auto upgraded = Schema::upgrade(**opened);
         if (!upgraded) {
@@ -122,7 +140,23 @@ bool Station::openConnection(bool quiet) {
     }
     m_lastConnectionError.clear();
     m_db = std::move(opened).value();
+    m_openedWith = m_connection;
+    emit connectionReplaced(m_db);
     return true;
+}
+
+const QString& Station::noConnectionText() {
+    return Database::noConnectionText();
+}
+
+Result<std::shared_ptr<Database>> Station::database() const {
+    if (!m_db)
+        return Result<std::shared_ptr<Database>>::failure(noConnectionText(), ErrorKind::NoConnection);
+    return m_db;
+}
+
+Result<std::shared_ptr<Database>> Station::openOwnConnection() const {
+    return Database::open(effectiveConnection(), m_limits);
 }
 
 void ConsolePrompt::message(const QString& text, const QString& title, Icon) {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -30,13 +31,19 @@ struct StationValues {
 
 // One running station: its program folder, settings store, connection values, the shared database
 // connection, the ports it speaks through, and the values of the run.
-class Station final {
+//
+// The shared connection is opened once and reopened only when it no longer answers or the connection values
+// changed (path.txt read again, SQL Settings saved); connectionReplaced tells whoever holds it. Holders keep a
+// std::shared_ptr, so a replaced connection stays valid until they let it go. Long-lived consumers (the
+// display's call feed, the announcer, report workers) open their own with openOwnConnection().
+class Station final : public QObject {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(Station)
 
 public:
     // home: the program folder; settingsDir: the store's folder (empty for the default one).
     Station(QString home, const QString& settingsDir = {});
-    ~Station();
+    ~Station() override;
 
     // --home, else $PARLOWEN_HOME, else the folder of the executable.
     static QString programFolder(const QString& fromOption, const QString& executableDir);
@@ -58,21 +65,39 @@ public:
     // Reads path.txt of the program folder into the connection values and returns its fifth field.
     // A missing file or a short record is reported through the prompt; the values read so far stay.
     QString readPathFile();
-    // Replaces the shared connection by a freshly opened one. On failure calls the failure handler
-    // (the screens show the SQL Settings dialog) and returns false; nothing else is reported.
+    // Makes sure the shared connection is open: keeps the open one while it answers and the connection values
+    // are those it was opened with, else opens a new one and emits connectionReplaced. On failure calls the
+    // failure handler (the screens show the SQL Settings dialog) and returns false; nothing else is reported.
     // quiet: the caller reports the outcome itself (the dialog's own test).
     bool openConnection(bool quiet = false);
     QString lastConnectionError() const { return m_lastConnectionError; }
     void setConnectionFailedHandler(std::function<void()> handler) { m_onConnectionFailed = std::move(handler); }
 
-    // The shared connection; null until the first successful openConnection.
+    // The shared connection, or the one failure every caller reports: "No database connection".
+    Result<std::shared_ptr<Database>> database() const;
+    static const QString& noConnectionText();
+    // A connection of its own with the station's connection values, for a consumer that keeps it for long
+    // (a notification subscription, a worker thread). Opening it never touches the shared one.
+    Result<std::shared_ptr<Database>> openOwnConnection() const;
+    // The waits of the station's connections (the shared one from its next opening, and its own ones).
+    void setLimits(const DatabaseLimits& limits) { m_limits = limits; }
+    const DatabaseLimits& limits() const { return m_limits; }
+
+    // The shared connection; null until the first successful openConnection. The raw pointer is valid until the
+    // connection is replaced: hold sharedDb() (or ask database()) for anything longer than one handler.
     Database* db() const { return m_db.get(); }
     std::shared_ptr<Database> sharedDb() const { return m_db; }
 
     StationValues& values() { return m_values; }
     const StationValues& values() const { return m_values; }
 
+signals:
+    // The shared connection was replaced by a newly opened one (the old one stays valid for its holders).
+    void connectionReplaced(std::shared_ptr<parlowen::Database> database);
+
 private:
+    ConnectionInfo effectiveConnection() const;
+
     QString m_home;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<Prompt> m_prompt;
@@ -80,6 +105,8 @@ private:
     std::unique_ptr<Sound> m_sound;
     ConnectionInfo m_connection;
     std::shared_ptr<Database> m_db;
+    ConnectionInfo m_openedWith; // the values m_db was opened with
+    DatabaseLimits m_limits;
     QString m_lastConnectionError;
     QString m_schemaCheckedFile; // the embedded database whose schema this run has brought up to date
     std::function<void()> m_onConnectionFailed;

@@ -16,21 +16,35 @@ constexpr qint16 streakLimit = std::numeric_limits<qint16>::max();
 
 } // namespace
 
-CallEngine::CallEngine(Station& station, Selection selection)
-    : m_station(station)
+CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
+                       Selection selection)
+    : m_database(std::move(database))
+    , m_clock(clock)
+    , m_settings(settings)
+    , m_values(values)
     , m_selection(selection) {
     m_state.statusText = idleText;
     m_state.lastServedText = lastServedPrefix + notAvailable;
 }
 
+CallEngine::CallEngine(Station& station, Selection selection)
+    : CallEngine([&station]() { return station.database(); }, station.clock(), station.settings(), station.values(),
+                 selection) {}
+
 CallEngine::~CallEngine() = default;
 
-const Database& CallEngine::db() const {
-    return *m_station.db();
+Status CallEngine::connect(const QString& operation) {
+    auto database =
+        m_database ? m_database()
+                   : Result<std::shared_ptr<Database>>::failure(Station::noConnectionText(), ErrorKind::NoConnection);
+    if (!database)
+        return fail(operation, database);
+    m_db = std::move(database).value();
+    return {};
 }
 
 QString CallEngine::today() const {
-    return m_station.clock().todayText();
+    return m_clock.todayText();
 }
 
 QString CallEngine::pendingText() const {
@@ -38,29 +52,23 @@ QString CallEngine::pendingText() const {
 }
 
 bool CallEngine::showBoth() const {
-    const SettingKey& key = keys::ShowBoth;
-    const QString value = m_station.settings().get(QString::fromLatin1(key.app), QString::fromLatin1(key.section),
-                                                   QString::fromLatin1(key.key),
-                                                   m_showBothDefault ? QStringLiteral("1") : QStringLiteral("0"));
-    bool ok = false;
-    return value.trimmed().toInt(&ok) == 1 && ok;
+    return m_settings.showBoth(m_showBothDefault);
 }
 
 CallEngine::State CallEngine::snapshot() const {
     State s = m_state;
-    s.callsSinceReport = m_station.values().callsSinceReport;
+    s.callsSinceReport = m_values.callsSinceReport;
     return s;
 }
 
 void CallEngine::restore(const State& state) {
     m_state = state;
-    m_station.values().callsSinceReport = state.callsSinceReport;
+    m_values.callsSinceReport = state.callsSinceReport;
 }
 
-bool CallEngine::fail(const QString& operation, const QString& error) {
-    m_station.prompt().message(QStringLiteral("%1 could not be completed: %2").arg(operation, error),
-                               QStringLiteral("Call"), Prompt::Icon::Critical);
-    return false;
+Status CallEngine::fail(const QString& operation, const Status& error) const {
+    return Status::failure(QStringLiteral("%1 could not be completed: %2").arg(operation, error.error()),
+                           error.errorKind());
 }
 
 void CallEngine::grow(qint16& streak) const {
@@ -82,35 +90,42 @@ void CallEngine::saveCallsSinceReport(Station& station) {
 
 // ---- operations ----
 
-bool CallEngine::next() {
+Status CallEngine::next() {
+    const QString operation = QStringLiteral("Next");
+    if (Status c = connect(operation); !c)
+        return c;
     const State before = snapshot();
     // The current ticket's service ends with this press; the counter's last ticket stays current until a new
     // one is taken, so Recall and Cancel still act on it when nothing waits.
-    bool ok = finish(QStringLiteral("Next"));
-    if (ok) {
+    Status status = finish(operation);
+    if (status) {
         m_state.currentTicket.clear();
-        ok = getLast() && select();
+        status = getLast();
+        if (status)
+            status = select();
     }
-    if (!ok)
+    if (!status)
         restore(before);
-    return ok;
+    return status;
 }
 
-bool CallEngine::callNext() {
+Status CallEngine::callNext() {
+    if (Status c = connect(QStringLiteral("Next")); !c)
+        return c;
     const State before = snapshot();
-    const bool ok = select();
-    if (!ok)
+    Status status = select();
+    if (!status)
         restore(before);
-    return ok;
+    return status;
 }
 
-bool CallEngine::select() {
+Status CallEngine::select() {
     m_operation = QStringLiteral("Next");
     return m_selection == Selection::Priority ? priorityNext() : serviceOrderNext();
 }
 
-bool CallEngine::priorityNext() {
-    const StationValues& v = m_station.values();
+Status CallEngine::priorityNext() {
+    const StationValues& v = m_values;
     const QString day = today();
     const QString one = db().dialect().limit(1);
 
@@ -119,20 +134,16 @@ bool CallEngine::priorityNext() {
                                               "tickDate = ? and attended = ? order by tickno asc") +
                                    one,
                                {day, int(v.counterId)}, StreakChange::None);
-    if (!emergency)
-        return false;
-    if (*emergency)
-        return true;
+    if (!emergency || *emergency)
+        return Status::of(emergency);
     auto appointment =
         takeFirst(QStringLiteral("select * from tblTicket where call = '0' and ttype = 'A' and %1 <= ? and "
                                  "tickDate = ? and attended = ? order by tickno asc")
                           .arg(db().dialect().hourMinuteText(QStringLiteral("appTime"))) +
                       one,
-                  {m_station.clock().hourMinute(), day, int(v.counterId)}, StreakChange::None);
-    if (!appointment)
-        return false;
-    if (*appointment)
-        return true;
+                  {m_clock.hourMinute(), day, int(v.counterId)}, StreakChange::None);
+    if (!appointment || *appointment)
+        return Status::of(appointment);
 
     const QString report = QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and "
                                           "attended = ? and ttype = 'R' order by tickno asc") +
@@ -157,156 +168,161 @@ bool CallEngine::priorityNext() {
                             two,
                         {day, int(v.counterId), day, int(v.counterServiceId)});
         if (!waiting)
-            return fail(m_operation, waiting.error());
+            return fail(m_operation, waiting);
         if (waiting->isEmpty())
-            return true; // nothing changes on the screen, the pending count included
+            return {}; // nothing changes on the screen, the pending count included
         if (waiting->size() == 1) {
             // The only ticket is taken whatever its type, direction or appointment time.
             const Row& only = waiting->constFirst();
             const StreakChange change =
                 only.text(QStringLiteral("ttype")) == QLatin1String("R") ? StreakChange::Reset : StreakChange::Grow;
-            const Outcome outcome = takeTicket(only, true, Record::Call, change);
-            if (outcome == Outcome::Failed)
-                return false;
-            if (outcome == Outcome::Taken)
-                return true;
+            auto taken = takeTicket(only, true, Record::Call, change);
+            if (!taken || *taken)
+                return Status::of(taken);
             continue; // another counter took it first: look again
         }
         break;
     }
 
-    if (m_station.values().callsSinceReport >= 2) {
+    if (m_values.callsSinceReport >= 2) {
         auto r = takeFirst(report, reportParams, StreakChange::Reset);
-        if (!r)
-            return false;
-        if (*r)
-            return true;
+        if (!r || *r)
+            return Status::of(r);
     }
     auto w = takeFirst(walkIn, walkInParams, StreakChange::Grow);
-    if (!w)
-        return false;
-    if (*w)
-        return true;
+    if (!w || *w)
+        return Status::of(w);
 
     m_state.statusText = idleText;
-    auto last = takeFirst(report, reportParams, StreakChange::Reset);
-    if (!last)
-        return false;
-    return true;
+    return Status::of(takeFirst(report, reportParams, StreakChange::Reset));
 }
 
-bool CallEngine::serviceOrderNext() {
+Status CallEngine::serviceOrderNext() {
     auto taken = takeFirst(QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and servAuto = ? "
                                           "order by tickno asc") +
                                db().dialect().limit(1),
-                           {today(), int(m_station.values().counterServiceId)}, StreakChange::None);
+                           {today(), int(m_values.counterServiceId)}, StreakChange::None);
     if (!taken)
-        return false;
+        return Status::of(taken);
     if (!*taken)
         m_state.statusText = idleText;
-    return true;
+    return {};
 }
 
-std::optional<bool> CallEngine::takeFirst(const QString& sql, const QVariantList& params, StreakChange change) {
+Result<bool> CallEngine::takeFirst(const QString& sql, const QVariantList& params, StreakChange change) {
     // Each lost race means another counter took a row of this selection, so the loop ends.
     for (;;) {
         auto row = db().first(sql, params);
-        if (!row) {
-            fail(m_operation, row.error());
-            return std::nullopt;
-        }
+        if (!row)
+            return Result<bool>::failureFrom(fail(m_operation, row));
         if (!row->has_value())
             return false;
-        switch (takeTicket(**row, true, Record::Call, change)) {
-        case Outcome::Taken:
-            return true;
-        case Outcome::Failed:
-            return std::nullopt;
-        case Outcome::Lost:
-            break;
-        }
+        auto taken = takeTicket(**row, true, Record::Call, change);
+        if (!taken || *taken)
+            return taken;
     }
 }
 
-CallEngine::Outcome CallEngine::takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change) {
+Result<bool> CallEngine::takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change) {
     const qint64 key = row.number(QStringLiteral("tickAuto"));
     QString sql = QStringLiteral("update tblTicket set call = '1', attended = ?, attTime = ?, status = 'Finished' "
                                  "where tickAuto = ?");
     // A selection takes the row only while it is still waiting, so two counters never call one ticket.
     if (whileWaiting)
         sql += QStringLiteral(" and call = '0'");
-    auto changed = db().exec(sql, {int(m_station.values().counterId), m_station.clock().timeText(), key});
-    if (!changed) {
-        fail(m_operation, changed.error());
-        return Outcome::Failed;
-    }
-    if (*changed == 0)
-        return Outcome::Lost;
 
-    m_state.statusText = callingText;
-    m_state.tokenText = row.text(QStringLiteral("no_abr"));
-    m_state.currentTicket = QString::number(key);
-    qint16& streak = m_station.values().callsSinceReport;
+    State called = m_state;
+    called.statusText = callingText;
+    called.tokenText = row.text(QStringLiteral("no_abr"));
+    called.currentTicket = QString::number(key);
+
+    // The ticket and its call row are written together or not at all.
+    bool taken = false;
+    const Status written = db().transaction([&]() -> Status {
+        taken = false;
+        auto changed = db().exec(sql, {int(m_values.counterId), m_clock.timeText(), key});
+        if (!changed)
+            return fail(m_operation, changed);
+        if (*changed == 0)
+            return {};
+        taken = true;
+        return recordCall(record, called);
+    });
+    if (!written)
+        return Result<bool>::failureFrom(written);
+    if (!taken)
+        return false;
+
+    m_state = called;
+    qint16& streak = m_values.callsSinceReport;
     if (change == StreakChange::Reset)
         streak = 0;
     else if (change == StreakChange::Grow)
         grow(streak);
-
-    // The ticket is called from here on: later failures are reported but the screen shows the call.
-    recordCall(record);
+    // The call is made; a pending count that cannot be read keeps its last value.
     State refreshed = m_state;
     if (refreshPending(refreshed))
         m_state.pending = refreshed.pending;
-    return Outcome::Taken;
-}
-
-bool CallEngine::takeTicket(const Row& row) {
-    m_operation = QStringLiteral("Call");
-    const State before = snapshot();
-    const Outcome outcome = takeTicket(row, false, Record::Call, StreakChange::None);
-    if (outcome == Outcome::Failed) {
-        restore(before);
-        return false;
-    }
-    if (outcome == Outcome::Lost)
-        m_state.statusText = idleText;
     return true;
 }
 
-bool CallEngine::callThis(qint32 ticketKey, const QString& kind) {
+Status CallEngine::takeTicket(const Row& row) {
     m_operation = QStringLiteral("Call");
+    if (Status c = connect(m_operation); !c)
+        return c;
+    const State before = snapshot();
+    auto taken = takeTicket(row, false, Record::Call, StreakChange::None);
+    if (!taken) {
+        restore(before);
+        return Status::of(taken);
+    }
+    if (!*taken)
+        m_state.statusText = idleText;
+    return {};
+}
+
+Status CallEngine::callThis(qint32 ticketKey, const QString& kind) {
+    m_operation = QStringLiteral("Call");
+    if (Status c = connect(m_operation); !c)
+        return c;
     const State before = snapshot();
     auto row =
         db().first(QStringLiteral("select * from tblTicket where tickDate = ? and tickAuto = ?"), {today(), ticketKey});
     if (!row)
-        return fail(m_operation, row.error());
+        return fail(m_operation, row);
     if (!row->has_value()) {
         m_state.statusText = idleText;
-        return true;
+        return {};
     }
     const Record record = m_selection == Selection::Priority && kind == reportKind ? Record::Report : Record::Call;
-    const Outcome outcome = takeTicket(**row, false, record, StreakChange::None);
-    if (outcome == Outcome::Failed) {
+    auto taken = takeTicket(**row, false, record, StreakChange::None);
+    if (!taken) {
         restore(before);
-        return false;
+        return Status::of(taken);
     }
-    if (outcome == Outcome::Lost) // deleted between the two statements
+    if (!*taken) // deleted between the two statements
         m_state.statusText = idleText;
-    return true;
+    return {};
 }
 
-bool CallEngine::callRC() {
+Status CallEngine::callRC() {
     m_operation = QStringLiteral("Call");
-    return recordCall(Record::Call);
+    return recordCallNow(Record::Call);
 }
 
-bool CallEngine::callRC1() {
+Status CallEngine::callRC1() {
     m_operation = QStringLiteral("Call");
-    return recordCall(Record::Report);
+    return recordCallNow(Record::Report);
 }
 
-bool CallEngine::recordCall(Record record) {
-    const StationValues& v = m_station.values();
+Status CallEngine::recordCallNow(Record record) {
+    if (Status c = connect(m_operation); !c)
+        return c;
+    return db().transaction([&]() { return recordCall(record, m_state); });
+}
+
+Status CallEngine::recordCall(Record record, const State& state) {
+    const StationValues& v = m_values;
     const bool console = m_selection == Selection::ServiceOrder;
     const bool both = showBoth();
     QString drName;
@@ -317,10 +333,10 @@ bool CallEngine::recordCall(Record record) {
 
     // Columns 1 to 7 in their stored order; the console adds its second-language names.
     Fields fields = {{QStringLiteral("servAuto"), int(v.counterId)},
-                     {QStringLiteral("tikno"), m_state.tokenText},
+                     {QStringLiteral("tikno"), state.tokenText},
                      {QStringLiteral("counter"), console ? m_console.displayName : v.counterDisplayName},
                      {QStringLiteral("status1"), QStringLiteral("0")},
-                     {QStringLiteral("tickAuto"), m_state.currentTicket.toInt()},
+                     {QStringLiteral("tickAuto"), state.currentTicket.toInt()},
                      {QStringLiteral("tickDate"), today()},
                      {QStringLiteral("drName"), drName}};
     if (console) {
@@ -329,12 +345,14 @@ bool CallEngine::recordCall(Record record) {
         fields.append({QStringLiteral("displayNameA"), m_console.displayNameA});
     }
 
-    auto inserted = db().insert(QStringLiteral("tblCall"), QStringLiteral("callAuto"), fields);
+    // The insert is a step of its own inside the transaction, so a refused row leaves the rest usable for
+    // the fallback below.
+    const Status inserted = db().transaction(
+        [&]() { return Status::of(db().insert(QStringLiteral("tblCall"), QStringLiteral("callAuto"), fields)); });
     if (inserted)
-        return true;
+        return {};
 
     // The row cannot be added: the call row of the ticket selected in the Attended list carries this call.
-    bool rewritten = false;
     bool keyOk = false;
     const int selected = m_attendedSelection.toInt(&keyOk);
     if (keyOk) {
@@ -342,100 +360,110 @@ bool CallEngine::recordCall(Record record) {
         if (existing && existing->has_value()) {
             auto updated =
                 db().update(QStringLiteral("tblCall"), QStringLiteral("callAuto"), (**existing).number(0), fields);
-            rewritten = updated.ok() && *updated > 0;
+            if (updated && *updated > 0)
+                return {};
         }
     }
-    // Without any call row the display never shows the call: the operator has to know.
-    if (!rewritten)
-        m_station.prompt().message(QStringLiteral("The call of %1 could not be recorded for the display: %2")
-                                       .arg(m_state.tokenText, inserted.error()),
-                                   QStringLiteral("Call"), Prompt::Icon::Critical);
-    return rewritten;
+    // Without any call row the display would never show the call: the call is not made.
+    return Status::failure(QStringLiteral("The call of %1 could not be recorded for the display: %2")
+                               .arg(state.tokenText, inserted.error()),
+                           inserted.errorKind());
 }
 
-bool CallEngine::updateRc() {
+Status CallEngine::updateRc() {
     if (m_state.currentTicket.isEmpty())
-        return true;
-    // The newest call row of the ticket is this counter's call; the display takes it again.
-    auto row = db().first(QStringLiteral("select callAuto from tblCall where tickAuto = ? order by callAuto desc") +
-                              db().dialect().limit(1),
+        return {};
+    const QString operation = QStringLiteral("Recall");
+    if (Status c = connect(operation); !c)
+        return c;
+    // The newest call row of the ticket is this counter's call; the display takes it again. One statement
+    // finds and resets it, so no other station's change falls between the two.
+    auto done = db().exec(QStringLiteral("update tblCall set status1 = '0' where callAuto = "
+                                         "(select max(callAuto) from tblCall where tickAuto = ?)"),
                           {m_state.currentTicket.toInt()});
-    if (!row)
-        return fail(QStringLiteral("Recall"), row.error());
-    if (!row->has_value())
-        return true;
-    auto done = db().exec(QStringLiteral("update tblCall set status1 = '0' where callAuto = ?"), {(**row).number(0)});
     if (!done)
-        return fail(QStringLiteral("Recall"), done.error());
-    return true;
+        return fail(operation, done);
+    return {};
 }
 
-bool CallEngine::setFinish() {
-    return finish(QStringLiteral("Finish"));
+Status CallEngine::setFinish() {
+    const QString operation = QStringLiteral("Finish");
+    if (Status c = connect(operation); !c)
+        return c;
+    return finish(operation);
 }
 
-bool CallEngine::finish(const QString& operation) {
+Status CallEngine::finish(const QString& operation) {
     if (m_state.currentTicket.isEmpty())
-        return true;
+        return {};
     auto done = db().exec(QStringLiteral("update tblTicket set finished = ? where tickAuto = ?"),
-                          {m_station.clock().timeText(), m_state.currentTicket.toInt()});
+                          {m_clock.timeText(), m_state.currentTicket.toInt()});
     if (!done)
-        return fail(operation, done.error());
-    return true;
+        return fail(operation, done);
+    return {};
 }
 
-bool CallEngine::cancel() {
+Status CallEngine::cancel() {
     if (m_state.currentTicket.isEmpty())
-        return true;
+        return {};
+    const QString operation = QStringLiteral("Cancel");
+    if (Status c = connect(operation); !c)
+        return c;
     auto done = db().exec(QStringLiteral("update tblTicket set status = 'Cancelled' where tickAuto = ?"),
                           {m_state.currentTicket.toInt()});
     if (!done)
-        return fail(QStringLiteral("Cancel"), done.error());
-    return true;
+        return fail(operation, done);
+    return {};
 }
 
-bool CallEngine::getLast() {
+Status CallEngine::getLast() {
+    const QString operation = QStringLiteral("Last served");
+    if (Status c = connect(operation); !c)
+        return c;
     auto row = db().first(QStringLiteral("select no_abr, tickAuto from tblTicket where call = '1' and tickDate = ? and "
                                          "attended = ? order by tickAuto desc") +
                               db().dialect().limit(1),
-                          {today(), int(m_station.values().counterId)});
+                          {today(), int(m_values.counterId)});
     if (!row)
-        return fail(QStringLiteral("Last served"), row.error());
+        return fail(operation, row);
     if (!row->has_value()) {
         m_state.lastServedText = lastServedPrefix + notAvailable;
-        return true;
+        return {};
     }
     const Row& last = **row;
     m_state.lastServedText = lastServedPrefix + last.text(0);
     m_state.currentTicket = QString::number(last.number(1));
     m_state.tokenText = last.text(0);
-    return true;
+    return {};
 }
 
-bool CallEngine::getPending() {
+Status CallEngine::getPending() {
+    if (Status c = connect(QStringLiteral("Pending count")); !c)
+        return c;
     State s = m_state;
-    if (!refreshPending(s))
-        return false;
-    m_state.pending = s.pending;
-    return true;
+    Status status = refreshPending(s);
+    if (status)
+        m_state.pending = s.pending;
+    return status;
 }
 
-bool CallEngine::refreshPending(State& state) {
-    const StationValues& v = m_station.values();
+Status CallEngine::refreshPending(State& state) {
+    const StationValues& v = m_values;
+    const QString operation = QStringLiteral("Pending count");
     const QString count = QStringLiteral("select count(tickno) from tblTicket where call = '0' and tickDate = ? and ");
     auto byService = db().first(count + QStringLiteral("servAuto = ?"), {today(), int(v.counterServiceId)});
     if (!byService)
-        return fail(QStringLiteral("Pending count"), byService.error());
+        return fail(operation, byService);
     qint64 total = byService->has_value() ? (**byService).number(0) : 0;
     if (m_selection == Selection::Priority) {
         // A ticket of the counter's service that is also directed to it counts twice, as the screens always showed.
         auto directed = db().first(count + QStringLiteral("attended = ?"), {today(), int(v.counterId)});
         if (!directed)
-            return fail(QStringLiteral("Pending count"), directed.error());
+            return fail(operation, directed);
         total += directed->has_value() ? (**directed).number(0) : 0;
     }
     state.pending = total;
-    return true;
+    return {};
 }
 
 } // namespace parlowen

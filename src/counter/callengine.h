@@ -8,15 +8,23 @@
 
 namespace parlowen {
 
+class Clock;
+class Settings;
 class Station;
+struct StationValues;
 
 // The calls of one counter station: choosing and taking the next waiting ticket, calling a ticket picked by
 // hand, the call rows read by the public display, recall, finish, cancel, the last served ticket and the
 // pending count. There is no queue in memory: every decision is a fresh query over today's tickets, so any
 // number of counters, kiosks and displays can share the database.
 //
-// Every operation returns false when a statement failed; the failure has then been reported through the
-// station's prompt and the engine's state (and callsSinceReport) is as it was before the operation.
+// Every operation returns a failed Status when a statement failed, with the text the screen that acted shows
+// ("Next could not be completed: ..."); the engine's state (and callsSinceReport) is then as it was before the
+// operation. The engine itself never shows a message.
+//
+// Taking a ticket and writing its call row for the display are one transaction: a failure (or a station that
+// dies) between the two leaves the ticket waiting and no call row, never a ticket served that the display
+// never shows.
 class CallEngine final {
     Q_DISABLE_COPY_MOVE(CallEngine)
 
@@ -37,6 +45,10 @@ public:
     static inline const QString reportKind = QStringLiteral("Report");
     static inline const QString reportDrName = QStringLiteral("Lab Report");
 
+    // values: the station's counterId, counterServiceId, counter names and callsSinceReport, read and changed.
+    CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
+               Selection selection);
+    // The station's shared connection, clock, settings and values.
     CallEngine(Station& station, Selection selection);
     ~CallEngine();
 
@@ -63,25 +75,25 @@ public:
     void clearCurrentTicket() { m_state.currentTicket.clear(); }
 
     // Finish the current ticket, make the counter's last ticket current again, and call the next one.
-    bool next();
+    Status next();
     // Choose the next ticket by the engine's selection and take it. Nothing waiting is not a failure.
-    bool callNext();
+    Status callNext();
     // Take the given ticket of today in whatever state it is; kind "Report" records it as a report call on
     // the terminal. A key that is not a ticket of today shows "Idle".
-    bool callThis(qint32 ticketKey, const QString& kind = QString());
+    Status callThis(qint32 ticketKey, const QString& kind = QString());
     // Takes an open ticket row in whatever state it is: called by this counter, shown, recorded, counted.
-    bool takeTicket(const Row& row);
+    Status takeTicket(const Row& row);
     // The call row of the current ticket for the display; callRC1 is the terminal's report call ("Lab Report").
-    // An insert that fails rewrites the call row of the Attended selection instead; false when neither worked.
-    bool callRC();
-    bool callRC1();
+    // An insert that fails rewrites the call row of the Attended selection instead; a failure when neither worked.
+    Status callRC();
+    Status callRC1();
     // Recall: the current ticket's call row is shown by the display again.
-    bool updateRc();
-    bool setFinish();
+    Status updateRc();
+    Status setFinish();
     // The current ticket's status becomes "Cancelled"; it stays current.
-    bool cancel();
-    bool getLast();
-    bool getPending();
+    Status cancel();
+    Status getLast();
+    Status getPending();
 
     // callsSinceReport as kept in the station settings between runs, clamped to 0..32767.
     static qint16 loadCallsSinceReport(Station& station);
@@ -96,33 +108,44 @@ private:
         qint64 pending = 0;
         qint16 callsSinceReport = 0;
     };
-    enum class Outcome { Taken, Lost, Failed };
     enum class Record { Call, Report };
     enum class StreakChange { None, Reset, Grow };
 
-    const Database& db() const;
+    const Database& db() const { return *m_db; }
+    // Takes the connection the operation runs on; the failure of an operation without one.
+    Status connect(const QString& operation);
     State snapshot() const;
     void restore(const State& state);
-    bool fail(const QString& operation, const QString& error);
+    Status fail(const QString& operation, const Status& error) const;
+    template <typename T> Status fail(const QString& operation, const Result<T>& error) const {
+        return fail(operation, Status::of(error));
+    }
 
     // callNext without restoring the state on failure.
-    bool select();
+    Status select();
     // setFinish, reporting a failure as one of the operation.
-    bool finish(const QString& operation);
-    bool priorityNext();
-    bool serviceOrderNext();
+    Status finish(const QString& operation);
+    Status priorityNext();
+    Status serviceOrderNext();
     // Takes the first row of the selection statement, trying the next candidate while other counters take
-    // the rows first. nullopt: a statement failed (already reported); false: the selection gave no row.
-    std::optional<bool> takeFirst(const QString& sql, const QVariantList& params, StreakChange change);
-    // takeTicket: marks the row called by this counter, shows it, records the call, refreshes the pending
-    // count. whileWaiting: only while the row is still waiting (a selection), else in any state.
-    Outcome takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change);
-    bool recordCall(Record record);
-    bool refreshPending(State& state);
+    // the rows first. true: taken; false: the selection gave no row.
+    Result<bool> takeFirst(const QString& sql, const QVariantList& params, StreakChange change);
+    // takeTicket: marks the row called by this counter and writes its call row, in one transaction; then shows
+    // it and refreshes the pending count. whileWaiting: only while the row is still waiting (a selection), else
+    // in any state. false: another counter took the row first (nothing written).
+    Result<bool> takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change);
+    // Writes the call row of the ticket in state (inside the caller's transaction when there is one).
+    Status recordCall(Record record, const State& state);
+    Status recordCallNow(Record record);
+    Status refreshPending(State& state);
     void grow(qint16& streak) const;
     QString today() const;
 
-    Station& m_station;
+    DatabaseSource m_database;
+    const Clock& m_clock;
+    const Settings& m_settings;
+    StationValues& m_values;
+    std::shared_ptr<Database> m_db;
     Selection m_selection;
     State m_state;
     bool m_showBothDefault = false;

@@ -61,16 +61,19 @@ public:
         // The screens read the show-both option with the check box's design state (off) as default.
         m_engine.setShowBothDefault(false);
         CallEngine::loadCallsSinceReport(station);
-        if (!m_engine.getPending() || !m_engine.getLast())
-            return exitcode::DatabaseError;
+        Status status = m_engine.getPending();
+        if (status)
+            status = m_engine.getLast();
+        if (!status)
+            return m_ctx.databaseError(status.error());
         return std::nullopt;
     }
 
-    // Writes callsSinceReport back and prints the state.
-    int close(bool ok) {
+    // Writes callsSinceReport back and prints the state; a failed action is told on standard error.
+    int close(const Status& status) {
         CallEngine::saveCallsSinceReport(m_ctx.station());
         print();
-        return ok ? exitcode::Success : exitcode::DatabaseError;
+        return status ? exitcode::Success : m_ctx.databaseError(status.error());
     }
 
 private:
@@ -101,7 +104,7 @@ private:
     CallEngine m_engine;
 };
 
-int runAction(CliContext& ctx, const std::function<bool(CallEngine&)>& action) {
+int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action) {
     CounterSession session(ctx);
     if (auto refused = session.open())
         return *refused;

@@ -8,7 +8,7 @@ namespace parlowen {
 namespace {
 
 Result<bool> noConnection() {
-    return Result<bool>::failure(QStringLiteral("No database connection"));
+    return Result<bool>::failure(Database::noConnectionText());
 }
 
 // Replaces a password stored as typed by its hash, once the typed password has matched it.
@@ -24,7 +24,7 @@ Status upgradeStored(const Database& db, const QString& table, const QString& ke
 Result<QStringList> Login::activeCounters() const {
     const Database* db = m_station.db();
     if (!db)
-        return Result<QStringList>::failure(QStringLiteral("No database connection"));
+        return Result<QStringList>::failure(Database::noConnectionText());
     return db->texts(QStringLiteral("select contName from tblcounter where active='1' order by cntAuto"));
 }
 

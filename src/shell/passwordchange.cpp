@@ -14,7 +14,7 @@ Result<PasswordChange> change(Station& station, const QString& table, const QStr
         return PasswordChange::NotSame;
     const Database* db = station.db();
     if (!db)
-        return Result<PasswordChange>::failure(QStringLiteral("No database connection"));
+        return Result<PasswordChange>::failure(Database::noConnectionText());
     auto row = db->first(QStringLiteral("select %1 from %2 where %3 = ?").arg(column, table, keyColumn), {key});
     if (!row)
         return Result<PasswordChange>::failure(row.error());

@@ -13,7 +13,7 @@ QString flag(bool on) {
 
 Result<QStringList> firstColumn(const Database* db, const QString& sql, const QVariantList& params, int column) {
     if (!db)
-        return Result<QStringList>::failure(QStringLiteral("No database connection"));
+        return Result<QStringList>::failure(Database::noConnectionText());
     return db->texts(sql, params, column);
 }
 
@@ -85,7 +85,7 @@ int StationSettings::numberOf(const QString& text) {
     return text.trimmed().toInt();
 }
 
-StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form) {
+StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form, QString* message) {
     Settings& s = m_station.settings();
     s.save(keys::SecondLanguageColumn, flag(form.arabic));
     s.save(keys::DefaultDept, form.defaultDept);
@@ -100,7 +100,8 @@ StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form) {
         form.copies = QStringLiteral("1");
 
     if (form.theme.trimmed().isEmpty()) {
-        m_station.prompt().message(noThemeMessage());
+        if (message)
+            *message = noThemeMessage();
         s.save(keys::ScrollSpeed, form.scrollSpeed);
         return SaveOutcome::NoTheme;
     }
@@ -127,8 +128,8 @@ StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form) {
         auto theme = getThemeId(*db, themeName);
         if (theme)
             run.currentThemeId = *theme;
-        else
-            m_station.prompt().message(theme.error(), {}, Prompt::Icon::Critical);
+        else if (message)
+            *message = theme.error();
     } else {
         run.currentThemeId = 0;
     }

@@ -69,9 +69,10 @@ public:
     enum class SaveOutcome { Saved, NoTheme };
     // Stores the fields in the screen's order and updates the run's values. Non-numeric row height, scroll
     // speed and copy count are first replaced in the form by 500, 30 and 1. Without a theme only the
-    // second-language column, default department, auto-start and scroll speed are stored, the message is
-    // shown, and NoTheme comes back.
-    SaveOutcome save(StationSettingsForm& form);
+    // second-language column, default department, auto-start and scroll speed are stored and NoTheme comes
+    // back. message: what the screen shows afterwards (the theme message, or why the theme key could not be
+    // read), empty when there is nothing to show. Nothing is shown from here.
+    SaveOutcome save(StationSettingsForm& form, QString* message = nullptr);
 
 private:
     Station& m_station;

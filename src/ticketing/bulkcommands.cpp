@@ -49,7 +49,6 @@ int bulk(CliContext& ctx) {
         printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
     }
     TokenIssuer issuer(station, printout, printer.get());
-    issuer.setShowMessages(false);
     BulkPrinting bulkPrinting(*station.db(), issuer);
 
     auto services = bulkPrinting.addCntr();

@@ -48,9 +48,6 @@ BulkRun BulkPrinting::print(const QString& serviceName, int start, int count, co
         run.error = QStringLiteral("The service no longer exists");
         return run;
     }
-    // The issuer reports nothing itself during a run: the caller says "Limit" once per refused number.
-    const bool showing = m_issuer.showsMessages();
-    m_issuer.setShowMessages(false);
     int next = start;
     for (int i = 0; i < count; ++i) {
         IssueOutcome outcome;
@@ -78,7 +75,6 @@ BulkRun BulkPrinting::print(const QString& serviceName, int start, int count, co
             break;
         }
     }
-    m_issuer.setShowMessages(showing);
     return run;
 }
 

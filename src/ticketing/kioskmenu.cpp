@@ -45,7 +45,7 @@ Status KioskMenu::addDept(const QString& type) {
     startList(QStringLiteral("Select Department"), 5000);
     m_mode = Mode::Departments;
     if (!m_station.db())
-        return Status::failure(QStringLiteral("The database connection is not open"));
+        return Status::failure(Database::noConnectionText());
     const Database& db = *m_station.db();
     auto rows =
         db.select(QStringLiteral("select * from tblDept where ") + db.dialect().nameEquals(QStringLiteral("deptdesc")) +
@@ -67,7 +67,7 @@ Status KioskMenu::addServ(qint16 deptKey) {
     m_mode = Mode::Services;
     Status status;
     if (!m_station.db()) {
-        status = Status::failure(QStringLiteral("The database connection is not open"));
+        status = Status::failure(Database::noConnectionText());
     } else {
         auto rows = m_station.db()->select(QStringLiteral("select servauto, servName, servDesc from tblservice where "
                                                           "deptAuto = ? and active = ? order by servauto"),

@@ -31,7 +31,7 @@ Status TicketPrintout::getcompDet() {
     m_companyName.clear();
     m_companyAddress.clear();
     if (!m_station.db())
-        return Status::failure(QStringLiteral("The database connection is not open"));
+        return Status::failure(Database::noConnectionText());
     auto row = m_station.db()->first(QStringLiteral("select * from tblcomp where compAuto = ?"), {1});
     if (!row)
         return Status::failure(row.error());
@@ -44,7 +44,7 @@ Status TicketPrintout::getcompDet() {
 
 Result<QString> TicketPrintout::getNowServing(qint16 serviceKey) const {
     if (!m_station.db())
-        return Result<QString>::failure(QStringLiteral("The database connection is not open"));
+        return Result<QString>::failure(Database::noConnectionText());
     const Database& db = *m_station.db();
     auto row = db.first(QStringLiteral("select no_abr from tblticket where call = ? and tickDate = ? and servAuto = ? "
                                        "order by tickAuto desc ") +

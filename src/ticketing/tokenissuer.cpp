@@ -28,10 +28,22 @@ QString dayTopPlusOne(const Database& db) {
 
 } // namespace
 
-TokenIssuer::TokenIssuer(Station& station, TicketPrintout& printout, TicketPrinter* printer)
-    : m_station(station)
+TokenIssuer::TokenIssuer(DatabaseSource database, const Clock& clock, const StationValues& values,
+                         TicketPrintout& printout, TicketPrinter* printer)
+    : m_database(std::move(database))
+    , m_clock(clock)
+    , m_values(values)
     , m_printout(printout)
     , m_printer(printer) {}
+
+TokenIssuer::TokenIssuer(Station& station, TicketPrintout& printout, TicketPrinter* printer)
+    : TokenIssuer([&station]() { return station.database(); }, station.clock(), station.values(), printout, printer) {}
+
+Result<std::shared_ptr<Database>> TokenIssuer::database() const {
+    if (!m_database)
+        return Result<std::shared_ptr<Database>>::failure(Database::noConnectionText(), ErrorKind::NoConnection);
+    return m_database();
+}
 
 const QString& TokenIssuer::limitMessage() {
     static const QString text = QStringLiteral("Limit");
@@ -39,7 +51,7 @@ const QString& TokenIssuer::limitMessage() {
 }
 
 QDate TokenIssuer::date() const {
-    return m_date.isValid() ? m_date : m_station.clock().today();
+    return m_date.isValid() ? m_date : m_clock.today();
 }
 
 void TokenIssuer::selectEntry(qint16 serviceKey, const QString& caption) {
@@ -48,9 +60,10 @@ void TokenIssuer::selectEntry(qint16 serviceKey, const QString& caption) {
 }
 
 Result<qint16> TokenIssuer::getToken(qint16 serviceKey) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<qint16>::failure(QStringLiteral("The database connection is not open"));
+    const auto connection = database();
+    if (!connection)
+        return Result<qint16>::failureFrom(connection);
+    const Database* db = connection->get();
     // The day's highest number + 1, else the service's start number, else 0, in one round trip.
     auto next =
         db->first(QStringLiteral("select coalesce((%1), (select startno from tblService where servAuto = ?), 0)")
@@ -94,10 +107,11 @@ Result<qint64> TokenIssuer::addRcBulk(qint16 number, const QString& prefix, qint
 
 Result<qint64> TokenIssuer::store(qint16 number, const QString& prefix, qint16 serviceKey,
                                   const TicketKind& kind) const {
-    const Database* db = m_station.db();
-    if (!db)
-        return Result<qint64>::failure(QStringLiteral("The database connection is not open"));
-    const Clock& clock = m_station.clock();
+    const auto connection = database();
+    if (!connection)
+        return Result<qint64>::failureFrom(connection);
+    const Database* db = connection->get();
+    const Clock& clock = m_clock;
     return db->insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"),
                       {{QStringLiteral("servAuto"), static_cast<int>(serviceKey)},
                        {QStringLiteral("tickno"), static_cast<int>(number)},
@@ -112,19 +126,16 @@ Result<qint64> TokenIssuer::store(qint16 number, const QString& prefix, qint16 s
 
 IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const QString& caption,
                                         const TicketKind& kind) {
-    const Database* db = m_station.db();
-    if (!db)
-        return failed(QStringLiteral("The database connection is not open"));
-    const auto refuse = [this](const QString& error) {
-        if (m_showMessages)
-            m_station.prompt().message(error, {}, Prompt::Icon::Critical);
-        return failed(error);
-    };
+    const auto connection = database();
+    if (!connection)
+        return failed(connection.error());
+    const Database* db = connection->get();
+    const auto refuse = [](const QString& error) { return failed(error); };
 
     // One statement stores the row, reading the service's limit and prefix as it goes: no row comes back
     // when the number is past the limit (or the service is gone), and the unique key on service, day and
     // number refuses a number another station stored first.
-    const Clock& clock = m_station.clock();
+    const Clock& clock = m_clock;
     const QString day = Clock::dayText(date());
     const QVariantList ticketValues = {day,
                                        clock.timeText(),
@@ -165,7 +176,7 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const 
         QVariantList next = {service};
         next << ticketValues.mid(0, 3) << ticketValues.mid(3) << static_cast<int>(number) + 1
              << static_cast<int>(number) + 1 << service << day << service << MaxNumber;
-        while (!claimed && db->lastWasUniqueViolation()) {
+        while (!claimed && claimed.errorKind() == ErrorKind::UniqueViolation) {
             ++retries;
             claimed = db->first(nextSql, next);
         }
@@ -181,8 +192,6 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const 
             return refuse(exists.error());
         if (!exists->has_value())
             return refuse(QStringLiteral("The service no longer exists"));
-        if (m_showMessages)
-            m_station.prompt().message(limitMessage());
         IssueOutcome outcome;
         outcome.kind = IssueOutcome::Kind::Limit;
         outcome.token.retries = retries;
@@ -193,7 +202,7 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const 
     IssueOutcome outcome;
     outcome.kind = IssueOutcome::Kind::Issued;
     outcome.token = {row.number(0), static_cast<qint16>(row.number(1)), row.text(2), serviceKey, day, retries};
-    const int copies = m_station.values().printCopies;
+    const int copies = m_values.printCopies;
     if (m_printer && copies > 0) {
         // The description is read only when there is paper to print it on.
         auto description = db->first(QStringLiteral("select servdesc from tblService where servAuto = ?"), {service});

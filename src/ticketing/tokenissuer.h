@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database.h"
 #include "core/result.h"
 
 #include <QDate>
@@ -7,7 +8,9 @@
 
 namespace parlowen {
 
+class Clock;
 class Station;
+struct StationValues;
 class TicketPrinter;
 class TicketPrintout;
 
@@ -50,7 +53,11 @@ class TokenIssuer final {
     Q_DISABLE_COPY_MOVE(TokenIssuer)
 
 public:
-    // printer may be null: copies are then skipped (a station without a ticket printer).
+    // printer may be null: copies are then skipped (a station without a ticket printer). values: the run's
+    // printCopies.
+    TokenIssuer(DatabaseSource database, const Clock& clock, const StationValues& values, TicketPrintout& printout,
+                TicketPrinter* printer);
+    // The station's shared connection, clock and values.
     TokenIssuer(Station& station, TicketPrintout& printout, TicketPrinter* printer);
 
     void setPrinter(TicketPrinter* printer) { m_printer = printer; }
@@ -63,16 +70,12 @@ public:
     // The kiosk entry the next token is for: the service key and the caption shown on the kiosk.
     void selectEntry(qint16 serviceKey, const QString& caption);
 
-    // When on (the default), "Limit" and database failures are shown through the station's prompt.
-    void setShowMessages(bool show) { m_showMessages = show; }
-    bool showsMessages() const { return m_showMessages; }
-
     // The next free number of the service for the day of the date field; -1 when the day has used every
     // 16-bit number (issuing it is refused as "Limit").
     Result<qint16> getToken(qint16 serviceKey) const;
 
     // Kiosk path: checks the limit for the selected entry, stores the row, prints the copies, then sets
-    // the date field back to today.
+    // the date field back to today. Nothing is shown from here: the outcome says "Limit" or the failure.
     IssueOutcome getEnd(qint16 number);
     // Bulk path: the same for the given service, with its name as the ticket's caption; the date field stays.
     IssueOutcome getEndBulk(qint16 number, qint16 serviceKey, const QString& serviceName);
@@ -92,13 +95,17 @@ private:
     Result<qint64> store(qint16 number, const QString& prefix, qint16 serviceKey, const TicketKind& kind) const;
     IssueOutcome claimAndPrint(qint16 number, qint16 serviceKey, const QString& caption, const TicketKind& kind);
 
-    Station& m_station;
+    // The connection the next statements run on, or the failure of having none.
+    Result<std::shared_ptr<Database>> database() const;
+
+    DatabaseSource m_database;
+    const Clock& m_clock;
+    const StationValues& m_values;
     TicketPrintout& m_printout;
     TicketPrinter* m_printer;
     QDate m_date;
     qint16 m_entryKey = 0;
     QString m_entryCaption;
-    bool m_showMessages = true;
 };
 
 } // namespace parlowen

@@ -270,12 +270,16 @@ void TestCoreDb::uniqueTicketNumberRefused() {
                            {QStringLiteral("tickno"), 5},
                            {QStringLiteral("tickDate"), QStringLiteral("2026-03-02")},
                            {QStringLiteral("call"), QStringLiteral("0")}};
-    QVERIFY(db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), ticket).ok());
-    QVERIFY(!db().lastWasUniqueViolation());
+    auto first = db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), ticket);
+    QVERIFY(first.ok());
+    QCOMPARE(first.errorKind(), ErrorKind::None);
     auto again = db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), ticket);
     QVERIFY(!again.ok());
     QVERIFY(!again.error().isEmpty());
-    QVERIFY(db().lastWasUniqueViolation());
+    QCOMPARE(again.errorKind(), ErrorKind::UniqueViolation);
+    // Any other failure is of another kind.
+    auto missing = db().insert(QStringLiteral("tblNoSuchTable"), QStringLiteral("tickAuto"), ticket);
+    QCOMPARE(missing.errorKind(), ErrorKind::Failed);
 }
 
 void TestCoreDb::minuteDifferenceCountsBoundaries_data() {

@@ -5,7 +5,7 @@
 //   consolestation --hold F6               another program: a window that holds F6 for itself; prints
 //                                          "HOLDING <window id>" once the key is held
 #include "core/station.h"
-#include "shell/ui/screenwiring.h"
+#include "app/screenwiring.h"
 #include "shell/ui/shell.h"
 
 #include <QApplication>

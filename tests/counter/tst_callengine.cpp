@@ -96,6 +96,8 @@ private slots:
     void streakStaysIn16Bits();
     void failedStatementLeavesStateUnchanged();
     void failedCallRowFallsBackToAttendedSelection();
+    void callIsWholeOrNotAtAll_data();
+    void callIsWholeOrNotAtAll();
 };
 
 void TestCallEngine::prioritySelection_data() {
@@ -512,16 +514,17 @@ void TestCallEngine::failedStatementLeavesStateUnchanged() {
     QCOMPARE(int(t.station().values().callsSinceReport), 1);
 
     QVERIFY(t.db().exec("alter table tblTicket rename to tblTicketAway").ok());
-    const QList<std::function<bool()>> operations = {
+    const QList<std::function<Status()>> operations = {
         [&] { return engine.next(); },      [&] { return engine.callNext(); },  [&] { return engine.callThis(1); },
         [&] { return engine.cancel(); },    [&] { return engine.setFinish(); }, [&] { return engine.getLast(); },
         [&] { return engine.getPending(); }};
     for (const auto& op : operations) {
         t.prompt().clear();
-        QVERIFY(!op());
-        QCOMPARE(t.prompt().shown.size(), 1);
-        QCOMPARE(t.prompt().shown.first().icon, Prompt::Icon::Critical);
-        QVERIFY2(t.prompt().last().contains("could not be completed: "), qPrintable(t.prompt().last()));
+        const Status status = op();
+        QVERIFY(!status);
+        // The engine tells its caller and shows nothing itself.
+        QVERIFY(t.prompt().shown.isEmpty());
+        QVERIFY2(status.error().contains("could not be completed: "), qPrintable(status.error()));
         QCOMPARE(engine.currentTicket(), current);
         QCOMPARE(engine.tokenText(), QStringLiteral("A1"));
         QCOMPARE(engine.statusText(), CallEngine::callingText);
@@ -531,8 +534,10 @@ void TestCallEngine::failedStatementLeavesStateUnchanged() {
     QVERIFY(t.db().exec("alter table tblTicketAway rename to tblTicket").ok());
     QVERIFY(t.db().exec("alter table tblCall rename to tblCallAway").ok());
     t.prompt().clear();
-    QVERIFY(!engine.updateRc());
-    QCOMPARE(t.prompt().shown.size(), 1);
+    const Status recall = engine.updateRc();
+    QVERIFY(!recall);
+    QVERIFY2(recall.error().startsWith("Recall could not be completed: "), qPrintable(recall.error()));
+    QVERIFY(t.prompt().shown.isEmpty());
     QVERIFY(t.db().exec("alter table tblCallAway rename to tblCall").ok());
 
     // A failing Next part-way (after finishing, before a take) leaves the current ticket as it was.
@@ -579,14 +584,65 @@ void TestCallEngine::failedCallRowFallsBackToAttendedSelection() {
     QCOMPARE(rewritten.text(2), QStringLiteral("A2"));
     QCOMPARE(rewritten.text(4), QStringLiteral("0"));
 
-    // No row to rewrite: the ticket is still taken, and the operator is told the display missed it.
+    // No row to rewrite: the call is not made at all (a ticket served that the display never shows would be
+    // lost), and the operator is told why; A2 stays the current ticket.
     engine.setAttendedSelection(QString());
-    QVERIFY(engine.next());
-    QCOMPARE(engine.tokenText(), QStringLiteral("A3"));
-    QCOMPARE(ticketRow(t.db(), a3).text(u"call"), QStringLiteral("1"));
-    QCOMPARE(t.prompt().shown.size(), 1);
-    QVERIFY(t.prompt().last().startsWith("The call of A3 could not be recorded for the display: "));
+    const Status refused = engine.next();
+    QVERIFY(!refused);
+    QVERIFY2(refused.error().startsWith("The call of A3 could not be recorded for the display: "),
+             qPrintable(refused.error()));
+    QCOMPARE(engine.tokenText(), QStringLiteral("A2"));
+    QCOMPARE(ticketRow(t.db(), a3).text(u"call"), QStringLiteral("0"));
+    QVERIFY(ticketRow(t.db(), a3).text(u"status").isEmpty());
+    QVERIFY(t.prompt().shown.isEmpty());
     QCOMPARE(countOf(t.db(), "select count(*) from tblCall"), 1);
+}
+
+void TestCallEngine::callIsWholeOrNotAtAll_data() {
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<bool>("byHand");
+    QTest::newRow("terminal Next") << false << false;
+    QTest::newRow("console Next") << true << false;
+    QTest::newRow("terminal callThis") << false << true;
+    QTest::newRow("console callThis") << true << true;
+}
+
+// The fault falls between the two steps of a call: the ticket row is already marked called inside the
+// transaction when its call row cannot be written. Afterwards there is either neither or both.
+void TestCallEngine::callIsWholeOrNotAtAll() {
+    QFETCH(bool, console);
+    QFETCH(bool, byHand);
+    TestStation t;
+    Hall hall(t);
+    const qint64 a1 = hall.add(t.db(), "A1 N none");
+    const qint64 a2 = hall.add(t.db(), "A2 N me");
+    CallEngine engine(t.station(), console ? CallEngine::Selection::ServiceOrder : CallEngine::Selection::Priority);
+    actAs(t.station(), engine, "Room 1");
+    const auto act = [&]() { return byHand ? engine.callThis(static_cast<qint32>(a1)) : engine.next(); };
+
+    QVERIFY(t.db().exec("alter table tblCall rename to tblCallAway").ok());
+    const Status failed = act();
+    QVERIFY(!failed);
+    QVERIFY2(failed.error().contains("A1"), qPrintable(failed.error()));
+    QVERIFY(t.db().exec("alter table tblCallAway rename to tblCall").ok());
+    // Neither: the ticket waits as before, nothing for the display, the screen shows no call.
+    const Row waiting = ticketRow(t.db(), a1);
+    QCOMPARE(waiting.text(u"call"), QStringLiteral("0"));
+    QCOMPARE(waiting.number(u"attended"), qint64(0));
+    QVERIFY(waiting.text(u"status").isEmpty());
+    QVERIFY(waiting.value(u"attTime").isNull());
+    QCOMPARE(countOf(t.db(), "select count(*) from tblCall"), 0);
+    QVERIFY(engine.currentTicket().isEmpty());
+    QCOMPARE(engine.statusText(), CallEngine::idleText);
+    QCOMPARE(int(t.station().values().callsSinceReport), 0);
+
+    // Both: the same act once the call row can be written.
+    QVERIFY(act());
+    QCOMPARE(engine.tokenText(), QStringLiteral("A1"));
+    QCOMPARE(ticketRow(t.db(), a1).text(u"call"), QStringLiteral("1"));
+    QCOMPARE(callRowOf(t.db(), a1).text(u"tikno"), QStringLiteral("A1"));
+    QCOMPARE(countOf(t.db(), "select count(*) from tblCall"), 1);
+    QCOMPARE(ticketRow(t.db(), a2).text(u"call"), QStringLiteral("0"));
 }
 
 PARLOWEN_TEST_MAIN(TestCallEngine)

@@ -10,7 +10,7 @@
 #include "counter/ui/frmselservice.h"
 #include "counter/ui/globalhotkeys.h"
 #include "shell/ui/frmmain.h"
-#include "shell/ui/screenwiring.h"
+#include "app/screenwiring.h"
 
 #include <QApplication>
 #include <QCheckBox>

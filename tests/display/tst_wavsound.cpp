@@ -1,4 +1,5 @@
-#include "display/ui/wavsound.h"
+#include "display/clipplayer.h"
+#include "display/ui/soundeffectoutput.h"
 #include "display/wavinfo.h"
 
 #include <QApplication>
@@ -133,36 +134,39 @@ void TestWavSound::readsFile() {
 
 void TestWavSound::skipsWhatCannotPlay() {
     QTemporaryDir dir;
-    WavSound sound;
+    ClipPlayer sound(std::make_unique<SoundEffectOutput>());
+    int started = 0;
+    int finished = 0;
+    connect(&sound, &ClipPlayer::clipStarted, this, [&]() { ++started; });
+    connect(&sound, &ClipPlayer::finished, this, [&]() { ++finished; });
     sound.play(dir.filePath(QStringLiteral("missing.wav")));
-    QCOMPARE(sound.lastOutcome(), WavSound::Outcome::Missing);
-
     // A folder named like a clip is no clip.
     sound.play(dir.path());
-    QCOMPARE(sound.lastOutcome(), WavSound::Outcome::Missing);
-
     QFile junk(dir.filePath(QStringLiteral("junk.wav")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("RIFF but nothing after it");
     junk.close();
     sound.play(junk.fileName());
-    QCOMPARE(sound.lastOutcome(), WavSound::Outcome::Unplayable);
+    // Each is skipped at once and silently.
+    QCOMPARE(started, 0);
+    QCOMPARE(finished, 3);
+    QVERIFY(!sound.isPlaying());
 }
 
 void TestWavSound::playsAndReturns() {
-    // With or without an audio device the call returns: played, bounded by the clip's length, or skipped when
-    // there is no output at all. It is never a missing or unplayable clip.
+    // With or without an audio device play() returns at once, and the end comes by the clip's length or at
+    // once when there is no output at all.
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("short.wav")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(silentClip(100));
     file.close();
-    WavSound sound;
+    ClipPlayer sound(std::make_unique<SoundEffectOutput>());
+    bool done = false;
     sound.play(file.fileName());
-    const WavSound::Outcome outcome = sound.lastOutcome();
-    QVERIFY2(outcome == WavSound::Outcome::Played || outcome == WavSound::Outcome::TimedOut ||
-                 outcome == WavSound::Outcome::NoDevice,
-             QByteArray::number(static_cast<int>(outcome)).constData());
+    sound.whenDone([&]() { done = true; });
+    QTRY_VERIFY(done);
+    QVERIFY(!sound.isPlaying());
 }
 
 QTEST_MAIN(TestWavSound)

@@ -3,7 +3,7 @@
 #include "admin/ui/frmdeptlst.h"
 #include "core/ui/screens.h"
 #include "shell/ui/frmmain.h"
-#include "shell/ui/screenwiring.h"
+#include "app/screenwiring.h"
 
 #include <QAction>
 #include <QApplication>

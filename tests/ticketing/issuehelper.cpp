@@ -29,7 +29,6 @@ int main(int argc, char* argv[]) {
     station.values().printCopies = 0;
     TicketPrintout printout(station);
     TokenIssuer issuer(station, printout, nullptr);
-    issuer.setShowMessages(false);
 
     const auto service = static_cast<qint16>(parser.value(QStringLiteral("service")).toInt());
     const int count = parser.value(QStringLiteral("count")).toInt();

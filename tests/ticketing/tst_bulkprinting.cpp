@@ -87,8 +87,6 @@ void TestBulkPrinting::runOfThreeThenStartingTokenFour() {
     QCOMPARE(steps, (QList<int>{1, 2, 3}));
     QCOMPARE(storedTexts(m_consult), (QStringList{"A1", "A2", "A3"}));
     QCOMPARE(*bulk.startingToken("Consultation"), 4);
-    // The issuer shows its own messages again after the run.
-    QVERIFY(m_issuer->showsMessages());
     QVERIFY(m_t->prompt().shown.isEmpty());
 }
 

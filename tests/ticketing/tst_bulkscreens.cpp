@@ -259,7 +259,6 @@ void TestBulkScreens::bulkStartsFromTheNumberAtPrintTime() {
     // Tokens issued from elsewhere today: the run continues after them.
     TicketPrintout printout(station());
     TokenIssuer kiosk(station(), printout, nullptr);
-    kiosk.setShowMessages(false);
     for (int i = 0; i < 2; ++i)
         QVERIFY(kiosk
                     .issue(*kiosk.getToken(static_cast<qint16>(m_consult)), static_cast<qint16>(m_consult), "C",
@@ -297,9 +296,8 @@ void TestBulkScreens::bulkUsesTheOpenKiosksDay() {
     QCOMPARE(rows->size(), 3);
     QCOMPARE(rows->at(1).text(0), QString("2026-03-03"));
     QCOMPARE(rows->at(2).text(1), QString("A2"));
-    // The kiosk's date stays as it was set; the kiosk still says "Limit" itself.
+    // The kiosk's date stays as it was set.
     QCOMPARE(kiosk->issuer().date(), QDate(2026, 3, 3));
-    QVERIFY(kiosk->issuer().showsMessages());
     // Closed, the bulk screen's own issuer counts on today's numbers.
     kiosk->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -132,7 +132,8 @@ void TestTokenIssuer::limitAtEndNumber() {
             QCOMPARE(outcome.kind, IssueOutcome::Kind::Limit);
     }
     QCOMPARE(issued, (QStringList{"L1", "L2"}));
-    QCOMPARE(m_t->prompt().texts(), QStringList{"Limit"});
+    // The issuer says "Limit" through its outcome; the screen that asked shows it.
+    QVERIFY(m_t->prompt().shown.isEmpty());
     QCOMPARE(ticketCount(service), qint64(2));
 }
 
@@ -145,7 +146,8 @@ void TestTokenIssuer::sixteenBitRangeNeverWraps() {
     QVERIFY(next.ok());
     QVERIFY(*next < 0);
     QCOMPARE(m_issuer->getEndBulk(*next, service, "Big").kind, IssueOutcome::Kind::Limit);
-    QCOMPARE(m_t->prompt().texts(), QStringList{"Limit"});
+    // The issuer says "Limit" through its outcome; the screen that asked shows it.
+    QVERIFY(m_t->prompt().shown.isEmpty());
     auto negative = m_t->db().first("select count(*) from tblTicket where tickno < 0");
     QCOMPARE((*negative)->number(0), qint64(0));
 }
@@ -235,7 +237,8 @@ void TestTokenIssuer::takenLastNumberEndsInLimit() {
     const qint16 mine = *m_issuer->getToken(service);
     QVERIFY(otherIssuer.getEndBulk(*otherIssuer.getToken(service), service, "Consult").issued());
     QCOMPARE(m_issuer->getEndBulk(mine, service, "Consult").kind, IssueOutcome::Kind::Limit);
-    QCOMPARE(m_t->prompt().texts(), QStringList{"Limit"});
+    // The issuer says "Limit" through its outcome; the screen that asked shows it.
+    QVERIFY(m_t->prompt().shown.isEmpty());
     QCOMPARE(ticketCount(service), qint64(1));
 }
 
@@ -278,7 +281,8 @@ void TestTokenIssuer::missingServiceIsReported() {
     m_issuer->selectEntry(4321, "Gone\n");
     const IssueOutcome outcome = m_issuer->getEnd(0);
     QCOMPARE(outcome.kind, IssueOutcome::Kind::Failed);
-    QCOMPARE(m_t->prompt().texts(), QStringList{"The service no longer exists"});
+    QCOMPARE(outcome.error, QString("The service no longer exists"));
+    QVERIFY(m_t->prompt().shown.isEmpty());
     auto n = m_t->db().first("select count(*) from tblTicket");
     QCOMPARE((*n)->number(0), qint64(0));
 }

@@ -24,6 +24,16 @@ template <typename Screen> Screen* findScreen() {
     return nullptr;
 }
 
+// The open instance of a screen by its name (the screen's object name, "frmDeptLst"), whoever opened it.
+inline QWidget* findScreenNamed(const QString& name) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w->objectName() == name && !w->property("parlowenClosing").toBool())
+            return w;
+    }
+    return nullptr;
+}
+
 // Brings the open instance forward, or creates, shows and returns a new one (Screen(Station&, QWidget*)).
 // A list opened again is refilled, as when it opens.
 template <typename Screen> Screen* openScreen(Station& station, QWidget* parent) {

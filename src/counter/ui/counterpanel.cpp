@@ -371,8 +371,8 @@ QString CounterPanel::loadCounter() {
     m_cancelled->setGrid(empty.layout(CounterLists::List::Cancelled));
     m_transfered->setGrid(empty.layout(CounterLists::List::Transfered));
     m_pendingList->setGrid(empty.layout(CounterLists::List::Pending));
-    m_engine->getPending();
-    m_engine->getLast();
+    report(m_engine->getPending());
+    report(m_engine->getLast());
     fillList(CounterLists::List::Attended);
     addcount();
     if (isConsole()) {
@@ -386,6 +386,12 @@ QString CounterPanel::loadCounter() {
     }
     showState();
     return caption;
+}
+
+void CounterPanel::report(const Status& status) {
+    // The engine never shows a message: the screen that acted says once what failed.
+    if (!status)
+        m_station.prompt().message(status.error(), {}, Prompt::Icon::Critical);
 }
 
 void CounterPanel::releaseHotKeys() {
@@ -470,14 +476,14 @@ void CounterPanel::nextAction() {
         return;
     m_engine->setAttendedSelection(m_attended->currentKeyText());
     lockCallButtons();
-    m_engine->next();
+    report(m_engine->next());
     showState();
 }
 
 void CounterPanel::recallAction() {
     if (!connected() || m_engine->currentTicket().isEmpty())
         return;
-    m_engine->updateRc();
+    report(m_engine->updateRc());
     m_recall->setEnabled(false);
     m_buttonTimer->start();
 }
@@ -485,14 +491,14 @@ void CounterPanel::recallAction() {
 void CounterPanel::thirdAction() {
     if (!connected())
         return;
-    m_engine->cancel();
+    report(m_engine->cancel());
     showState();
 }
 
 void CounterPanel::refreshAction() {
     if (!connected())
         return;
-    m_engine->getPending();
+    report(m_engine->getPending());
     showState();
     fillList(CounterLists::List::Pending);
     fillList(CounterLists::List::Cancelled);
@@ -531,16 +537,25 @@ void CounterPanel::fillList(CounterLists::List list) {
 }
 
 void CounterPanel::playAlert() {
-    // The screen waits for the clip; its own timers stay still meanwhile and are picked up afterwards.
-    const bool buttonsRunning = m_buttonTimer->isActive();
-    const bool refreshRunning = m_refreshTimer->isActive();
+    // The screen waits for the clip: its own timers stay still until the clip has ended and are picked up
+    // then, so no refresh runs while the alert sounds and none is lost.
+    const bool buttonsRunning = m_buttonTimer->isActive() || m_buttonsHeldByAlert;
+    const bool refreshRunning = m_refreshTimer->isActive() || m_refreshHeldByAlert;
     m_buttonTimer->stop();
     m_refreshTimer->stop();
+    m_buttonsHeldByAlert = buttonsRunning;
+    m_refreshHeldByAlert = refreshRunning;
     m_station.sound().play(m_station.homeFile(QStringLiteral("ding.wav")));
-    if (buttonsRunning)
-        m_buttonTimer->start();
-    if (refreshRunning)
-        m_refreshTimer->start();
+    m_station.sound().whenDone([panel = QPointer<CounterPanel>(this)] {
+        if (!panel || panel->m_station.sound().isPlaying())
+            return;
+        if (panel->m_buttonsHeldByAlert)
+            panel->m_buttonTimer->start();
+        if (panel->m_refreshHeldByAlert)
+            panel->m_refreshTimer->start();
+        panel->m_buttonsHeldByAlert = false;
+        panel->m_refreshHeldByAlert = false;
+    });
 }
 
 void CounterPanel::callFromList(CounterLists::List list, int row) {
@@ -560,7 +575,7 @@ void CounterPanel::callFromList(CounterLists::List list, int row) {
     // The terminal's Pending list calls with the counter's display name as the kind ("Report" records a report).
     const QString kind = list == CounterLists::List::Pending ? m_station.values().counterDisplayName : QString();
     m_engine->setAttendedSelection(m_attended->currentKeyText());
-    m_engine->callThis(static_cast<qint32>(key), kind);
+    report(m_engine->callThis(static_cast<qint32>(key), kind));
     showState();
 }
 
@@ -671,8 +686,8 @@ void CounterPanel::getDetails() {
     m_next->setEnabled(usable);
     m_third->setEnabled(usable);
     if (usable) {
-        m_engine->getLast();
-        m_engine->getPending();
+        report(m_engine->getLast());
+        report(m_engine->getPending());
     }
 }
 

@@ -90,6 +90,7 @@ private:
 
     void showState();
     void lockCallButtons();
+    void report(const Status& status);
     void fillList(CounterLists::List list);
     void addTokens();
     void addcount();
@@ -137,6 +138,8 @@ private:
     QCheckBox* m_alert = nullptr;
     QTimer* m_buttonTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;
+    bool m_buttonsHeldByAlert = false; // timers stopped while the alert clip plays, started again at its end
+    bool m_refreshHeldByAlert = false;
     GlobalHotKeys* m_hotKeys = nullptr;
     QPointer<QWidget> m_changePassword;
 };

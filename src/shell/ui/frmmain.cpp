@@ -2,6 +2,8 @@
 
 #include "core/station.h"
 #include "core/ui/frmsql.h"
+#include "core/ui/screens.h"
+#include "display/displaycontrol.h"
 #include "shell/stationstart.h"
 #include "shell/ui/frmabout.h"
 #include "shell/ui/frmadminpass.h"
@@ -263,6 +265,10 @@ void frmMain::setActionHandler(const QString& actionName, std::function<void()> 
 }
 
 QWidget* frmMain::openedScreen(const QString& screenName) const {
+    // One registry of open screens for the whole program: the open windows themselves, so a screen opened
+    // from a list, an edit screen or this window is found the same way.
+    if (QWidget* open = findScreenNamed(screenName))
+        return open;
     return m_open.value(screenName).data();
 }
 
@@ -324,17 +330,42 @@ void frmMain::addVoice() {
 }
 
 void frmMain::enableScroll(bool checked) {
-    m_station.settings().save(keys::ThemeScroll, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    if (displayControl())
+        m_display->setNewsOn(checked);
+    else
+        m_station.settings().save(keys::ThemeScroll, checked ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_newsHandler)
         m_newsHandler(checked);
 }
 
 bool frmMain::displayRunning() const {
+    if (displayControl())
+        return m_display->isRunning();
     return action(QStringLiteral("display"))->text() != startCaption;
 }
 
 void frmMain::setDisplayRunning(bool running) {
+    if (displayControl())
+        m_display->setRunning(running);
     action(QStringLiteral("display"))->setText(running ? stopCaption : startCaption);
+}
+
+void frmMain::setDisplayControl(DisplayControl* control) {
+    m_display = control;
+    m_displayObject = control;
+    if (!control)
+        return;
+    QAction* item = action(QStringLiteral("display"));
+    item->setText(control->isRunning() ? stopCaption : startCaption);
+    connect(control, &DisplayControl::runningChanged, this,
+            [item](bool running) { item->setText(running ? stopCaption : startCaption); });
+    connect(control, &DisplayControl::newsChanged, m_enableScroll, &QCheckBox::setChecked);
+    if (!control->hasWindow())
+        return;
+    setActionHandler(QStringLiteral("display"), [this]() {
+        if (displayControl() && m_display->toggle() == DisplayControl::Outcome::NoTheme)
+            m_station.prompt().message(DisplayControl::noThemeMessage);
+    });
 }
 
 void frmMain::saveStationSettings() {

@@ -222,7 +222,12 @@ StationSettingsForm frmSettings::formValues() const {
 
 bool frmSettings::saveData() {
     StationSettingsForm form = formValues();
-    const StationSettings::SaveOutcome outcome = m_settings.save(form);
+    QString message;
+    const StationSettings::SaveOutcome outcome = m_settings.save(form, &message);
+    if (!message.isEmpty())
+        m_station.prompt().message(message, {},
+                                   outcome == StationSettings::SaveOutcome::NoTheme ? Prompt::Icon::None
+                                                                                    : Prompt::Icon::Critical);
     // The boxes show what was stored: a non-numeric height, speed or copy count became its default.
     m_rowHeight->setText(form.rowHeight);
     m_speed->setText(form.scrollSpeed);

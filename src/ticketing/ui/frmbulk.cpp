@@ -64,7 +64,6 @@ frmBulk::frmBulk(Station& station, QWidget* parent)
     connect(m_command7, &QPushButton::clicked, this, &QWidget::close);
 
     m_station.openConnection();
-    m_issuer.setShowMessages(false);
     addCntr();
 }
 

@@ -246,8 +246,14 @@ void frmTicket::issueToken(int row) {
     auto number = m_issuer.getToken(key);
     if (!number) {
         m_station.prompt().message(number.error(), {}, Prompt::Icon::Critical);
-    } else if (m_issuer.getEnd(*number).issued()) {
-        showToday();
+    } else {
+        const IssueOutcome outcome = m_issuer.getEnd(*number);
+        if (outcome.issued())
+            showToday();
+        else if (outcome.kind == IssueOutcome::Kind::Limit)
+            m_station.prompt().message(TokenIssuer::limitMessage());
+        else
+            m_station.prompt().message(outcome.error, {}, Prompt::Icon::Critical);
     }
 
     QGuiApplication::restoreOverrideCursor();

@@ -1,10 +1,12 @@
-#include "display/ui/announcecommands.h"
+#include "display/announcecommands.h"
 
 #include "core/settings.h"
 #include "core/station.h"
 #include "display/announcer.h"
-#include "display/ui/wavsound.h"
+#include "display/clipplayer.h"
+#include "display/wavinfo.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,31 +26,28 @@ public:
 // Plays each clip and remembers the clips that made no sound and why.
 class ReportingSound final : public Sound {
 public:
+    // player null: there is no audio output; the clips are only checked.
+    explicit ReportingSound(ClipPlayer* player)
+        : m_player(player) {}
     void play(const QString& file) override {
-        m_player.play(file);
-        switch (m_player.lastOutcome()) {
-        case WavSound::Outcome::Missing:
+        if (!QFileInfo(file).isFile())
             missing << file;
-            break;
-        case WavSound::Outcome::Unplayable:
+        else if (!WavInfo::read(file).valid)
             unplayable << file;
-            break;
-        case WavSound::Outcome::NoDevice:
-            noDevice = true;
-            break;
-        default:
-            break;
-        }
+        else if (m_player)
+            m_player->play(file);
+        else
+            ++unheard;
     }
     QStringList missing;
     QStringList unplayable;
-    bool noDevice = false;
+    int unheard = 0;
 
 private:
-    WavSound m_player;
+    ClipPlayer* m_player;
 };
 
-int announce(CliContext& ctx) {
+int announce(CliContext& ctx, const ClipOutputFactory& outputs) {
     if (!ctx.has(QStringLiteral("token")))
         return ctx.usage(QStringLiteral("announce needs --token TEXT"));
     if (!ctx.has(QStringLiteral("counter")))
@@ -107,20 +106,28 @@ int announce(CliContext& ctx) {
         return exitcode::Success;
     }
 
-    ReportingSound sound;
+    std::unique_ptr<ClipOutput> output = outputs ? outputs() : nullptr;
+    const bool audible = output != nullptr;
+    ClipPlayer player(std::move(output));
+    ReportingSound sound(audible ? &player : nullptr);
     compose(sound);
+    // The command has nothing else to do meanwhile: it waits here until the last clip has ended.
+    QEventLoop wait;
+    player.whenDone([&wait]() { wait.quit(); });
+    if (player.isPlaying())
+        wait.exec();
     for (const QString& file : sound.missing)
         ctx.err() << "missing clip " << file << Qt::endl;
     for (const QString& file : sound.unplayable)
         ctx.err() << "not a playable WAV clip " << file << Qt::endl;
-    if (sound.noDevice)
+    if (sound.unheard > 0)
         ctx.err() << "No audio output device: nothing was heard" << Qt::endl;
     return exitcode::Success;
 }
 
 } // namespace
 
-QList<CliCommand> announceCommands() {
+QList<CliCommand> announceCommands(ClipOutputFactory outputs) {
     return {
         {QStringLiteral("announce"),
          QStringLiteral("speak a call from the station's voice templates, or list the clips it would play"),
@@ -139,7 +146,7 @@ QList<CliCommand> announceCommands() {
            QStringLiteral("number format for the token and counter whatever the language word says")},
           {QStringLiteral("list"), QString(),
            QStringLiteral("print the clip files in playing order instead of playing")}},
-         &announce},
+         [outputs](CliContext& ctx) { return announce(ctx, outputs); }},
     };
 }
 

@@ -1,4 +1,4 @@
-#include "ticketing/ui/ticketingcommands.h"
+#include "ticketing/ticketingcommands.h"
 
 #include "core/lookups.h"
 #include "core/station.h"
@@ -6,7 +6,6 @@
 #include "ticketing/ticketprintout.h"
 #include "ticketing/ticketqueue.h"
 #include "ticketing/tokenissuer.h"
-#include "ticketing/ui/qtticketprinter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,7 +46,7 @@ QDate parseDay(const QString& text) {
     return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
 }
 
-int issue(CliContext& ctx) {
+int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
     const QString serviceName = ctx.option(QStringLiteral("service"));
     if (serviceName.trimmed().isEmpty())
         return ctx.usage(QStringLiteral("issue needs --service NAME"));
@@ -118,11 +117,10 @@ int issue(CliContext& ctx) {
     std::unique_ptr<TicketPrinter> printer;
     if (toPdf)
         printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
-    else if (copies > 0)
-        printer = std::make_unique<QtTicketPrinter>(station.settings());
+    else if (copies > 0 && printers)
+        printer = printers(station.settings(), PdfPrintDevice::roll(paperMm));
 
     TokenIssuer issuer(station, printout, printer.get());
-    issuer.setShowMessages(false);
     if (day.isValid())
         issuer.setDate(day);
     auto number = issuer.getToken(*serviceKey);
@@ -206,7 +204,7 @@ int queue(CliContext& ctx) {
 
 } // namespace
 
-QList<CliCommand> ticketingCommands() {
+QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
     return {
         {QStringLiteral("issue"),
          QStringLiteral("issue the next token of a service and print its text"),
@@ -221,11 +219,11 @@ QList<CliCommand> ticketingCommands() {
           {QStringLiteral("date"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("day of the token (default today)")},
           {QStringLiteral("copies"), QStringLiteral("N"), QStringLiteral("paper copies (default 0, with --pdf 1)")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the ticket to this PDF file")},
-          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")},
+          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the ticket paper (default 80)")},
           {QStringLiteral("type"), QStringLiteral("N|R|A|E"), QStringLiteral("ticket type (default N, walk-in)")},
           {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("counter the ticket is directed to")},
           {QStringLiteral("at"), QStringLiteral("HH:mm"), QStringLiteral("appointment time (default now)")}},
-         &issue},
+         [printers](CliContext& ctx) { return issue(ctx, printers); }},
         {QStringLiteral("queue"),
          QStringLiteral("list the tickets of a day"),
          QStringLiteral("Key, token, service, type, call flag, status, counter key and times, in issue order."),

@@ -1,14 +1,16 @@
-#include "shell/ui/screenwiring.h"
+#include "app/screenwiring.h"
 
 #include "admin/ui/frmcntlst.h"
 #include "admin/ui/frmcompany.h"
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
+#include "core/station.h"
 #include "core/ui/screens.h"
 #include "counter/ui/frmcall.h"
 #include "counter/ui/frmcalladmin.h"
 #include "counter/ui/frmselservice.h"
 #include "design/ui/frmthemelist.h"
+#include "display/displaycontrol.h"
 #include "media/ui/frmscroll.h"
 #include "media/ui/frmvideolst.h"
 #include "shell/ui/frmmain.h"
@@ -70,6 +72,10 @@ void wireScreens(frmMain& main, Station& station) {
             return open;
         return new frmCallAdmin(station);
     });
+
+    // The display's running state and news switch; the display window registers its start and stop here.
+    auto* display = new DisplayControl(station.settings(), station.values(), &main);
+    main.setDisplayControl(display);
 }
 
 void wireCounterLogin(Shell& shell, Station& station) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/cli.h"
+
+#include <QPageSize>
+
+#include <functional>
+#include <memory>
+
+namespace parlowen {
+
+class Settings;
+class TicketPrinter;
+
+// The station's ticket printer for paper copies, made with the station's settings and the paper's page size.
+using TicketPrinterFactory = std::function<std::unique_ptr<TicketPrinter>(const Settings&, const QPageSize&)>;
+
+// issue, queue. printers: where paper copies go (none: copies are refused as not printable).
+QList<CliCommand> ticketingCommands(TicketPrinterFactory printers);
+
+} // namespace parlowen
