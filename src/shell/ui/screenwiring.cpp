@@ -5,6 +5,7 @@
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
 #include "core/ui/screens.h"
+#include "display/ui/displaywiring.h"
 #include "shell/ui/frmmain.h"
 #include "ticketing/ui/frmticket.h"
 
@@ -32,6 +33,9 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+
+    // The public display: "Start Display", "Start/Stop News" and "Enable Scroll".
+    wireDisplay(main, station);
 }
 
 } // namespace parlowen
