@@ -79,16 +79,19 @@ frmDisplay* TestFrmDisplay::start(const ThemeValues& values) {
 void TestFrmDisplay::boardFromTheme() {
     addCall(db(), 1, "A1", "Room 1", "2026-03-02", {}, {}, {}, "1");
     addCall(db(), 2, "B1", "Room 2");
+    addCall(db(), 3, "C1", "Room 3");
     frmDisplay* d = start();
     QCOMPARE(d->windowTitle(), QString("Display Solution"));
     QCOMPARE(d->geometry(), QRect(0, 0, 1920, 1080));
-    // The initial fill, then the waiting call taken at once.
+    // The initial fill; the waiting calls it shows are marked taken at once, not shown twice.
     const TokenBoard& b = d->board();
     QCOMPARE(b.grid().rowCount(), 13);
-    QCOMPARE(b.text(1, 1), QString("B1 "));
-    QCOMPARE(b.text(2, 1), QString("A1 "));
-    QCOMPARE(b.text(3, 1), QString());
+    QCOMPARE(b.text(1, 1), QString("C1 "));
+    QCOMPARE(b.text(2, 1), QString("B1 "));
+    QCOMPARE(b.text(3, 1), QString("A1 "));
+    QCOMPARE(b.text(4, 1), QString());
     QCOMPARE(status1Of(db(), 2), QString("1"));
+    QCOMPARE(status1Of(db(), 3), QString("1"));
     const Grid& g = b.grid();
     QCOMPARE(g.text(0, 1), QString("Token"));
     QCOMPARE(g.text(0, 2), QString("Counter"));

@@ -212,8 +212,12 @@ void frmDisplay::fillBoard() {
     if (!db)
         return;
     auto latest = m_taker->latest(*db, m_layout.board.rows());
-    if (latest)
+    if (latest) {
         m_layout.board.fill(*latest);
+        // Calls the fill already shows are only marked when they are taken, not shown a second time.
+        for (const CallEntry& call : std::as_const(*latest))
+            m_filled.insert(call.key);
+    }
     refreshBoard();
 }
 
@@ -232,6 +236,8 @@ void frmDisplay::takeCalls() {
     const CallTaker::Taken taken = m_taker->takeWaiting(*db);
     bool flash = false;
     for (const CallEntry& call : taken.calls) {
+        if (m_filled.remove(call.key))
+            continue;
         if (m_layout.board.arrive(call) && m_station.settings().isOn(keys::FlashEnable)) {
             m_flash.start(CallFlash::textOf(call));
             flash = true;

@@ -7,6 +7,7 @@
 #include "display/tokenboard.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<NewsStrip> m_strip;
     CallFlash m_flash;
     QPixmap m_background;
+    QSet<qint64> m_filled; // calls shown by the initial fill and not yet taken
 
     BoardView* m_board;
     MarqueeView* m_heading;

@@ -134,6 +134,9 @@ void VideoZone::setOverlay(const QString& text, int xTwips, int yTwips, const QS
     m_overlay->setText(text);
     QFont font(family);
     font.setPointSize(size);
+    // "Arial Black" is the heaviest cut; a substitute family is drawn as heavy as it goes.
+    if (family.contains(QLatin1String("Black"), Qt::CaseInsensitive))
+        font.setWeight(QFont::Black);
     m_overlay->setFont(font);
     m_overlay->setBrush(colorFromStored(color));
     m_overlay->setPos(xTwips / 15.0, yTwips / 15.0);
