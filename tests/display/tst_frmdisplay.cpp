@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void layoutCases_data();
     void layoutCases();
     void headingAndTime();
+    void clockFiles();
     void columnAlternation();
     void brokenCounterListShowsNothing();
     void newsStripOnTheDisplay();
@@ -234,6 +236,44 @@ void TestFrmDisplay::headingAndTime() {
     QCOMPARE(d->heading()->position(), double(d->heading()->width() * 15));
     // A clock file, even a missing one, means no time text.
     QVERIFY(!d->timeLabel()->isVisible());
+}
+
+void TestFrmDisplay::clockFiles() {
+    const auto writeClock = [this](const QString& name, const QByteArray& hands) {
+        QDir(m_ts->home()).mkpath("files/clock");
+        QFile file(m_ts->home() + "/files/clock/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
+                   "<circle cx='50' cy='50' r='48' fill='white'/>" +
+                   hands + "</svg>");
+    };
+    writeClock("hands.svg", "<rect id='hour' x='48' y='25' width='4' height='25' fill='black'/>"
+                            "<rect id='minute' x='49' y='10' width='2' height='40' fill='black'/>");
+    ThemeValues v;
+    v.clockfile = "hands.svg";
+    frmDisplay* d = start(v);
+    auto* clock = d->findChild<ClockView*>("clock");
+    QVERIFY(clock->isVisible());
+    QVERIFY(!d->timeLabel()->isVisible());
+    QVERIFY(!clock->drawsOwnHands());
+    // At 3 o'clock the hour hand of the file points right, the minute hand up, and nothing is left at 9.
+    m_ts->clock().set(QDateTime(QDate(2026, 3, 2), QTime(3, 0)));
+    d->timeTick();
+    const QImage at3 = clock->grab().toImage();
+    const QPoint middle(at3.width() / 2, at3.height() / 2);
+    const int side = qMin(at3.width(), at3.height());
+    QVERIFY(qGray(at3.pixel(middle + QPoint(side / 6, 0))) < 100);
+    QVERIFY(qGray(at3.pixel(middle - QPoint(0, side / 6))) < 100);
+    QVERIFY(qGray(at3.pixel(middle - QPoint(side / 6, 0))) > 200);
+    QVERIFY(qGray(at3.pixel(middle + QPoint(0, side / 6))) > 200);
+    cleanup();
+    init();
+    // A dial without hands of its own gets drawn hands.
+    writeClock("plain.svg", "");
+    v.clockfile = "plain.svg";
+    d = start(v);
+    QVERIFY(d->findChild<ClockView*>("clock")->isVisible());
+    QVERIFY(d->findChild<ClockView*>("clock")->drawsOwnHands());
 }
 
 void TestFrmDisplay::columnAlternation() {

@@ -1,5 +1,6 @@
 #include "display/ui/displayzones.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMovie>
 #include <QPainter>
@@ -124,6 +125,7 @@ ClockView::~ClockView() = default;
 
 bool ClockView::load(const QString& file) {
     m_svg.reset();
+    m_dial.reset();
     delete m_movie;
     m_movie = nullptr;
     m_picture = QPixmap();
@@ -137,6 +139,16 @@ bool ClockView::load(const QString& file) {
             return false;
         }
         m_ownHands = !(m_svg->elementExists(QStringLiteral("hour")) && m_svg->elementExists(QStringLiteral("minute")));
+        if (!m_ownHands) {
+            // The dial is the file with its hands left out; the hands are drawn turned over it.
+            QFile source(file);
+            QByteArray dial = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+            for (const char* id : {"hour", "minute", "second"}) {
+                const QByteArray attribute = QByteArray("id=\"") + id + '"';
+                dial.replace(attribute, QByteArray("display=\"none\" ") + attribute);
+            }
+            m_dial = std::make_unique<QSvgRenderer>(dial);
+        }
         return true;
     }
     if (suffix == QLatin1String("gif")) {
@@ -180,11 +192,8 @@ void ClockView::paintEvent(QPaintEvent*) {
     const double minuteAngle = m_time.minute() * 6.0 + m_time.second() * 0.1;
     const double secondAngle = m_time.second() * 6.0;
     if (!m_ownHands) {
-        const bool hasFace = m_svg->elementExists(QStringLiteral("face"));
-        if (hasFace)
-            m_svg->render(&p, QStringLiteral("face"), face);
-        else
-            m_svg->render(&p, face);
+        if (m_dial && m_dial->isValid())
+            m_dial->render(&p, face);
         // Hands drawn pointing at 12 in the file are turned round the face's middle.
         const QRectF box = m_svg->viewBoxF();
         auto hand = [&](const char* id, double angle) {

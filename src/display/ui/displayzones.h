@@ -83,7 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::unique_ptr<QSvgRenderer> m_svg;
+    std::unique_ptr<QSvgRenderer> m_svg;  // the file as it is: the hands are drawn from it
+    std::unique_ptr<QSvgRenderer> m_dial; // the file without its hands
     QMovie* m_movie = nullptr;
     QPixmap m_picture;
     QTime m_time;
