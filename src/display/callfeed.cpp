@@ -67,6 +67,11 @@ bool CallFeed::connectDatabase() {
     }
     m_db = *opened;
     m_lastError.clear();
+    if (m_db->backend() == Backend::Postgres) {
+        // The display's marks need not wait for the server's disk: a mark lost in a server crash only lets
+        // a display show that call again. The board shows a call after its mark, so this is its latency.
+        (void)m_db->exec(QStringLiteral("set synchronous_commit to off"));
+    }
     if (m_mode == Mode::PlainPoll)
         return true;
     if (m_db->backend() == Backend::Postgres) {
