@@ -146,9 +146,17 @@ void CallFeed::onFallback() {
         return;
     }
     if (!m_db || !m_db->handle().isOpen() || !m_db->exec(QStringLiteral("select 1"))) {
-        // A server restart silently drops the subscription: open again, listen again, catch up.
-        if (connectDatabase())
+        // A server restart silently drops the subscription: open again, listen again, catch up. While the
+        // server stays away, attempts are spaced out (up to 10 s), since each one holds the screen.
+        if (m_lastAttempt.isValid() && m_lastAttempt.elapsed() < m_retryMs)
+            return;
+        m_lastAttempt.start();
+        if (connectDatabase()) {
+            m_retryMs = 0;
             emit reconnected();
+        } else {
+            m_retryMs = qBound(1000, m_retryMs * 2, 10000);
+        }
         return;
     }
     if (m_db->backend() == Backend::Postgres) {

@@ -70,6 +70,8 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     qint64 m_dataVersion = -1;
     QString m_lastError;
+    QElapsedTimer m_lastAttempt;
+    int m_retryMs = 0;
     bool m_running = false;
 };
 

@@ -369,6 +369,13 @@ void TestFrmDisplay::startAndStopFromMainWindow() {
     QTest::keyClick(d, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(display->text(), QString("Start Display"));
     QTRY_VERIFY(!openDisplay());
+    // Closed by the window system, it stops the same way.
+    display->trigger();
+    QVERIFY(openDisplay());
+    QCOMPARE(display->text(), QString("Stop Display"));
+    openDisplay()->close();
+    QCOMPARE(display->text(), QString("Start Display"));
+    QTRY_VERIFY(!openDisplay());
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestFrmDisplay)

@@ -65,8 +65,17 @@ void TestVoiceProgram::onceSpeaksTheNextCall() {
                 {"--home", t.home(), "--settings", t.settingsDir(), "--once", "--no-window"});
     QVERIFY(voice.waitForStarted());
     // The program reads the last call at its start; calls made from then on are spoken.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     for (int n = 2; voice.state() == QProcess::Running && n < 200; ++n) {
-        addCall(t.db(), 3, QString("B%1").arg(n), "Room 3", QDate::currentDate().toString("yyyy-MM-dd"));
+        auto added = t.db().insert("tblCall", "callAuto",
+                                   {{"servAuto", 3},
+                                    {"tikno", QString("B%1").arg(n)},
+                                    {"counter", "Room 3"},
+                                    {"status1", "0"},
+                                    {"tickAuto", n},
+                                    {"tickDate", today},
+                                    {"drName", ""}});
+        QVERIFY2(added.ok(), qPrintable(added.error()));
         voice.waitForFinished(100);
     }
     QVERIFY(voice.state() == QProcess::NotRunning || voice.waitForFinished(20000));

@@ -6,6 +6,7 @@
 #include "display/ui/displayzones.h"
 #include "display/ui/videozone.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -369,6 +370,16 @@ void frmDisplay::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void frmDisplay::closeEvent(QCloseEvent* event) {
+    // Closed by the window system while it runs: stopped as "Stop Display" does, so the state stays true.
+    if (m_control.running() && m_started) {
+        event->ignore();
+        m_control.requestToggle();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frmDisplay::resizeEvent(QResizeEvent* event) {
