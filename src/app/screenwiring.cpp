@@ -11,6 +11,7 @@
 #include "counter/ui/frmselservice.h"
 #include "design/ui/frmthemelist.h"
 #include "display/displaycontrol.h"
+#include "display/ui/displaywiring.h"
 #include "media/ui/frmscroll.h"
 #include "media/ui/frmvideolst.h"
 #include "shell/ui/frmmain.h"
@@ -75,6 +76,8 @@ void wireScreens(frmMain& main, Station& station) {
 
     // The display's running state and news switch; the display window registers its start and stop here.
     auto* display = new DisplayControl(station.settings(), station.values(), &main);
+    display->setObjectName(QStringLiteral("displayControl"));
+    wireDisplay(main, station, *display);
     main.setDisplayControl(display);
 }
 

@@ -3,19 +3,24 @@
 #include "core/lookups.h"
 #include "core/station.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 namespace parlowen::stationstart {
 
-bool startAnnouncer(const QString& programFolder) {
-    const QDir folder(programFolder);
-    for (const QString& name : {QStringLiteral("voice"), QStringLiteral("voice.exe")}) {
-        const QFileInfo file(folder.filePath(name));
+bool startAnnouncer(const QString& programFolder, const QString& settingsDir) {
+    // parlowen-voice in the program folder, else beside the program; it works for the same folder and store.
+    const QString name = QStringLiteral("parlowen-voice");
+    for (const QString& dir : {programFolder, QCoreApplication::applicationDirPath()}) {
+        const QFileInfo file(QDir(dir).filePath(name));
         if (!file.isFile() || !file.isExecutable())
             continue;
-        return QProcess::startDetached(file.absoluteFilePath(), {}, programFolder);
+        QStringList arguments{QStringLiteral("--home"), programFolder};
+        if (!settingsDir.isEmpty())
+            arguments << QStringLiteral("--settings") << settingsDir;
+        return QProcess::startDetached(file.absoluteFilePath(), arguments, programFolder);
     }
     return false;
 }

@@ -310,7 +310,7 @@ void TestShellLogic::runValuesAtStart() {
 void TestShellLogic::announcerStartedWithoutWaiting() {
     QVERIFY(!stationstart::startAnnouncer(m_ts->home()));
     const QString dir = m_ts->home() + "/";
-    QFile voice(dir + "voice");
+    QFile voice(dir + "parlowen-voice");
     QVERIFY(voice.open(QIODevice::WriteOnly));
     // The announcer runs until the test releases it; the start must return while it still runs.
     voice.write("#!/bin/sh\ntouch started\ni=0\n"

@@ -678,7 +678,7 @@ void TestShellScreens::mainWindowLoad() {
     settings().save(keys::ScrollSpeed, "55");
     settings().save(keys::ThemeScroll, "1");
     settings().save(keys::VoiceName, "2");
-    QFile voice(m_ts->home() + "/voice");
+    QFile voice(m_ts->home() + "/parlowen-voice");
     QVERIFY(voice.open(QIODevice::WriteOnly));
     voice.write("#!/bin/sh\ntouch voice-ran\n");
     voice.close();

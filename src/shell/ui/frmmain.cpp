@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -309,7 +310,7 @@ void frmMain::openKiosk() {
 }
 
 void frmMain::load() {
-    stationstart::startAnnouncer(m_station.home());
+    stationstart::startAnnouncer(m_station.home(), QFileInfo(m_station.settings().fileName()).absolutePath());
     m_station.openConnection();
     stationstart::loadRunValues(m_station);
     m_enableScroll->setChecked(m_station.settings().isOn(keys::ThemeScroll));
