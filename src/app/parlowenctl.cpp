@@ -1,6 +1,7 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
 #include "display/ui/announcecommands.h"
+#include "reports/reportcommands.h"
 #include "ticketing/ui/ticketingcommands.h"
 
 #include <QDir>
@@ -29,5 +30,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::ticketingCommands();
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands();
+    commands += parlowen::reportCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

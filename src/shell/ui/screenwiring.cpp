@@ -5,6 +5,7 @@
 #include "admin/ui/frmdeptlst.h"
 #include "admin/ui/frmservlst.h"
 #include "core/ui/screens.h"
+#include "reports/ui/sendtoexcel.h"
 #include "shell/ui/frmmain.h"
 #include "ticketing/ui/frmticket.h"
 
@@ -32,6 +33,7 @@ void wireScreens(frmMain& main, Station& station) {
     main.registerScreen(QStringLiteral("frmServLst"), catalogueScreen<frmServLst>(station));
     main.registerScreen(QStringLiteral("frmCntLst"), catalogueScreen<frmCntLst>(station));
     main.registerScreen(QStringLiteral("frmCompany"), catalogueScreen<frmCompany>(station));
+    wireReportScreens(main, station);
 }
 
 } // namespace parlowen

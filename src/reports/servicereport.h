@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/grid.h"
+#include "core/result.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+namespace parlowen {
+
+class Database;
+
+// The four report screens are one family: the same query with another filter, the same grid and average.
+enum class ReportKind { Department, Service, Counter, Pending };
+
+// What each member of the family changes.
+struct ReportMember {
+    ReportKind kind;
+    QString screenName;  // frmReport, frmRptServ, frmRptCounter, frmPending
+    QString caption;     // window caption, also the sheet name of the export
+    QString filterLabel; // "Select Department", ...
+    QString nameTable;   // where the filter names come from
+    QString nameColumn;
+    QString filterColumn;  // the column the filter name is compared with
+    bool innerCounterJoin; // the counter report lists only tickets a counter attended
+    bool showAllShown;     // "Show All" exists on the screen
+    bool calledOnly;       // pending: tickets not yet called, whatever "Show All" says
+    QString commandName;   // parlowenctl report --kind ...
+};
+
+const ReportMember& reportMember(ReportKind kind);
+std::optional<ReportKind> reportKindOf(const QString& commandName);
+
+// The choice on a report screen: filter text ("All" for every name), the two days, "Show All".
+struct ReportFilter {
+    QString name;
+    QDate from;
+    QDate to;
+    bool showAll = false;
+};
+
+// A statement with its bound values.
+struct BoundQuery {
+    QString sql;
+    QVariantList params;
+};
+
+// One report of the family over a database. Rows come in ticket key order, so the same report reads the
+// same on every engine. Every value is bound: names with apostrophes work like any other.
+class ServiceReport final {
+public:
+    ServiceReport(const Database& db, ReportKind kind);
+
+    const ReportMember& member() const { return m_member; }
+
+    // The active names of the filter list and "All", in alphabetical order.
+    Result<QStringList> filterNames() const;
+    BoundQuery query(const ReportFilter& filter) const;
+
+    // The empty grid: the hidden key column, "SN", "Dept.", "Service", "Token", "Date", "Counter", "From",
+    // "To", "Duration" and an empty column, with one fixed header row.
+    static Grid layout();
+    // The report's grid: the layout and one row per ticket. A refused query leaves the header row only and
+    // returns the database's reason with it.
+    struct Filled {
+        Grid grid;
+        QString error; // empty when the query ran
+    };
+    Filled fill(const ReportFilter& filter) const;
+
+    // The text of the average label after a fill: empty with "Show All", else "Average Time : " and the mean of
+    // the durations (an empty duration counts 0); no value when there are no rows (the label keeps its text).
+    static std::optional<QString> averageText(const Grid& grid, bool showAll);
+    // The number as the platform writes a double by default: up to 15 significant digits, no fixed decimals.
+    static QString numberText(double value);
+
+private:
+    const Database& m_db;
+    const ReportMember& m_member;
+};
+
+} // namespace parlowen
