@@ -184,12 +184,12 @@ QString DatabaseBackup::targetIn(const QString& folder) {
 Result<QString> DatabaseBackup::backup(const QString& folder) const {
     if (folder.trimmed().isEmpty())
         return Result<QString>::failure(QStringLiteral("Choose the folder to back up to"));
-    if (!QFileInfo(folder).isDir())
-        return Result<QString>::failure(
-            QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
     const QString target = targetIn(folder);
     if (folder == m_info.file || isDatabaseFile(target))
         return Result<QString>::failure(QStringLiteral("Select a different folder "));
+    if (!QFileInfo(folder).isDir())
+        return Result<QString>::failure(
+            QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
     return m_info.backend() == Backend::Sqlite ? backupSqlite(target) : backupPostgres(target);
 }
 

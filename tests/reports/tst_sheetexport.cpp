@@ -1,0 +1,4 @@
+#include <QtTest>
+class Placeholder final : public QObject { Q_OBJECT };
+QTEST_MAIN(Placeholder)
+#include "tst_sheetexport.moc"
