@@ -6,20 +6,20 @@ namespace parlowen::test {
 
 qint64 addTicket(Database& db, qint64 service, int number, const QString& prefix, const QString& day,
                  const QString& call, qint64 attended, const QString& attTime, const QString& finished) {
-    auto key = db.insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"),
-                         {{QStringLiteral("servAuto"), service},
-                          {QStringLiteral("tickno"), number},
-                          {QStringLiteral("tickDate"), day},
-                          {QStringLiteral("tickTime"), QStringLiteral("08:00:00")},
-                          {QStringLiteral("call"), call},
-                          {QStringLiteral("no_abr"), prefix + QString::number(number)},
-                          {QStringLiteral("attended"), attended},
-                          {QStringLiteral("ttype"), QStringLiteral("N")},
-                          {QStringLiteral("appTime"), QStringLiteral("08:00")},
-                          {QStringLiteral("attTime"), attTime.isEmpty() ? QVariant() : QVariant(attTime)},
-                          {QStringLiteral("finished"), finished.isEmpty() ? QVariant() : QVariant(finished)},
-                          {QStringLiteral("status"), call == QLatin1String("1") ? QVariant(QStringLiteral("Finished"))
-                                                                                : QVariant()}});
+    auto key = db.insert(
+        QStringLiteral("tblTicket"), QStringLiteral("tickAuto"),
+        {{QStringLiteral("servAuto"), service},
+         {QStringLiteral("tickno"), number},
+         {QStringLiteral("tickDate"), day},
+         {QStringLiteral("tickTime"), QStringLiteral("08:00:00")},
+         {QStringLiteral("call"), call},
+         {QStringLiteral("no_abr"), prefix + QString::number(number)},
+         {QStringLiteral("attended"), attended},
+         {QStringLiteral("ttype"), QStringLiteral("N")},
+         {QStringLiteral("appTime"), QStringLiteral("08:00")},
+         {QStringLiteral("attTime"), attTime.isEmpty() ? QVariant() : QVariant(attTime)},
+         {QStringLiteral("finished"), finished.isEmpty() ? QVariant() : QVariant(finished)},
+         {QStringLiteral("status"), call == QLatin1String("1") ? QVariant(QStringLiteral("Finished")) : QVariant()}});
     if (!key)
         qFatal("Cannot add a ticket: %s", qPrintable(key.error()));
     return *key;

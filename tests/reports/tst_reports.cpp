@@ -90,28 +90,29 @@ void TestReports::family_data() {
                                     << QStringList{"A1", "A2", "A3", "B1", "B2"} << "Average Time : 5.6";
     QTest::newRow("name ignores case and trailing blanks")
         << dept << "general " << today << today << false << QStringList{"A1", "A2", "A3"} << "Average Time : 2";
-    QTest::newRow("apostrophe department") << dept << "O'Brien's Clinic" << today << today << false
-                                           << QStringList{"B1", "B2"} << "Average Time : 11";
+    QTest::newRow("apostrophe department")
+        << dept << "O'Brien's Clinic" << today << today << false << QStringList{"B1", "B2"} << "Average Time : 11";
     QTest::newRow("Show All lists uncalled, blank average")
         << dept << "All" << today << today << true << QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3"} << "";
-    QTest::newRow("two days in key order") << dept << "All" << yesterday << today << false
-                                           << QStringList{"A1", "A2", "A3", "B1", "B2", "A1"} << "Average Time : 5.16666666666667";
+    QTest::newRow("two days in key order")
+        << dept << "All" << yesterday << today << false << QStringList{"A1", "A2", "A3", "B1", "B2", "A1"}
+        << "Average Time : 5.16666666666667";
     QTest::newRow("reversed range") << dept << "All" << today << yesterday << false << QStringList{} << "<keep>";
     QTest::newRow("unknown name") << dept << "Nowhere" << today << today << false << QStringList{} << "<keep>";
     QTest::newRow("apostrophe service") << serv << "Dr O'Neil" << today << today << false << QStringList{"B1", "B2"}
                                         << "Average Time : 11";
     QTest::newRow("service Show All") << serv << "Consult" << today << today << true
                                       << QStringList{"A1", "A2", "A3", "A4"} << "";
-    QTest::newRow("counter leaves out unattended") << cnt << "All" << today << today << false
-                                                   << QStringList{"A1", "A2", "A3", "B1"} << "Average Time : 6.5";
-    QTest::newRow("counter ignores Show All") << cnt << "All" << today << today << true
-                                              << QStringList{"A1", "A2", "A3", "B1"} << "Average Time : 6.5";
+    QTest::newRow("counter leaves out unattended")
+        << cnt << "All" << today << today << false << QStringList{"A1", "A2", "A3", "B1"} << "Average Time : 6.5";
+    QTest::newRow("counter ignores Show All")
+        << cnt << "All" << today << today << true << QStringList{"A1", "A2", "A3", "B1"} << "Average Time : 6.5";
     QTest::newRow("apostrophe counter") << cnt << "O'Hara Desk" << today << today << false << QStringList{"B1"}
                                         << "Average Time : 20";
     QTest::newRow("pending All") << pend << "All" << today << today << false << QStringList{"A4", "B3"}
                                  << "Average Time : 0";
-    QTest::newRow("pending ignores Show All") << pend << "Consult" << today << today << true << QStringList{"A4"}
-                                              << "Average Time : 0";
+    QTest::newRow("pending ignores Show All")
+        << pend << "Consult" << today << today << true << QStringList{"A4"} << "Average Time : 0";
 }
 
 void TestReports::family() {
@@ -153,7 +154,8 @@ void TestReports::rowCells() {
         return cells;
     };
     // Minute boundaries crossed: 10:59:59 to 11:00:01 is one minute, 09:00:10 to 09:05:50 five.
-    QCOMPARE(row(d.tickets[0]), (QStringList{"General", "Consult", "A1", "2026-03-02", "room1", "09:00:10", "09:05:50", "5"}));
+    QCOMPARE(row(d.tickets[0]),
+             (QStringList{"General", "Consult", "A1", "2026-03-02", "room1", "09:00:10", "09:05:50", "5"}));
     QCOMPARE(row(d.tickets[1]).at(7), QStringLiteral("1"));
     // Called, not finished: no duration. Waiting: no counter, no times.
     QCOMPARE(row(d.tickets[2]), (QStringList{"General", "Consult", "A3", "2026-03-02", "room1", "11:10:00", "", ""}));
@@ -227,9 +229,14 @@ void TestReports::deleteTicketsInOneTransaction() {
     QVERIFY2(deleted.error().contains(QLatin1String("refused")), qPrintable(deleted.error()));
     QCOMPARE(tickets(ts.db()), QStringLiteral("A1,A2,B2,A1,B3"));
     // Deleting tickets leaves their call rows.
-    QVERIFY(ts.db().insertRow(QStringLiteral("tblCall"), {{"servAuto", d.room1}, {"tikno", "A1"}, {"counter", "Room 1"},
-                                                          {"status1", "1"}, {"tickAuto", d.tickets[0]},
-                                                          {"tickDate", "2026-03-02"}}).ok());
+    QVERIFY(ts.db()
+                .insertRow(QStringLiteral("tblCall"), {{"servAuto", d.room1},
+                                                       {"tikno", "A1"},
+                                                       {"counter", "Room 1"},
+                                                       {"status1", "1"},
+                                                       {"tickAuto", d.tickets[0]},
+                                                       {"tickDate", "2026-03-02"}})
+                .ok());
     QCOMPARE(*clearing.deleteTickets({d.tickets[0]}), 1);
     QCOMPARE(ts.db().texts(QStringLiteral("select tikno from tblCall"))->join(QLatin1Char(',')), QStringLiteral("A1"));
 }
@@ -237,8 +244,14 @@ void TestReports::deleteTicketsInOneTransaction() {
 void TestReports::deleteCallsBefore() {
     TestStation ts;
     for (const char* day : {"2026-02-28", "2026-03-01", "2026-03-02", "2026-03-02", "2026-03-03"})
-        QVERIFY(ts.db().insertRow(QStringLiteral("tblCall"), {{"servAuto", 1}, {"tikno", "A1"}, {"counter", "Room"},
-                                                              {"status1", "1"}, {"tickAuto", 1}, {"tickDate", day}}).ok());
+        QVERIFY(ts.db()
+                    .insertRow(QStringLiteral("tblCall"), {{"servAuto", 1},
+                                                           {"tikno", "A1"},
+                                                           {"counter", "Room"},
+                                                           {"status1", "1"},
+                                                           {"tickAuto", 1},
+                                                           {"tickDate", day}})
+                    .ok());
     ts.db().insert(QStringLiteral("tblDept"), QStringLiteral("deptAuto"), {{"deptName", "Kept"}}).value();
     auto deleted = DataClearing(ts.db()).deleteCallsBefore(today);
     QVERIFY2(deleted.ok(), qPrintable(deleted.error()));
@@ -277,18 +290,22 @@ void TestReports::backupAndRestore() {
              QStringLiteral("General,O'Brien's Clinic,Closed"));
     QCOMPARE(*Schema::version(ts.db()), Schema::currentVersion());
     // New tickets continue after the restored keys.
-    auto key = ts.db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), {{"servAuto", 1}, {"tickno", 9},
-                                                                                         {"tickDate", "2026-03-02"}});
+    auto key = ts.db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"),
+                              {{"servAuto", 1}, {"tickno", 9}, {"tickDate", "2026-03-02"}});
     QVERIFY2(key.ok(), qPrintable(key.error()));
 }
 
 void TestReports::restoreRefuses_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("text file") << "text" << "The file is not a Parlowen database";
-    QTest::newRow("missing file") << "missing" << "does not exist";
-    QTest::newRow("unknown schema version") << "version" << "schema version 99, which this program does not know";
-    QTest::newRow("another SQLite database") << "foreign" << "The file is not a Parlowen database";
+    QTest::newRow("text file") << "text"
+                               << "The file is not a Parlowen database";
+    QTest::newRow("missing file") << "missing"
+                                  << "does not exist";
+    QTest::newRow("unknown schema version") << "version"
+                                            << "schema version 99, which this program does not know";
+    QTest::newRow("another SQLite database") << "foreign"
+                                             << "The file is not a Parlowen database";
 }
 
 void TestReports::restoreRefuses() {
