@@ -98,7 +98,8 @@ void frmBackup::backup() {
         return;
     const QString path = m_station.readPathFile();
     const DatabaseBackup backup(m_station.connection());
-    if (m_backupTo->text() == path || backup.isDatabaseFile(DatabaseBackup::targetIn(m_backupTo->text()))) {
+    if ((!path.isEmpty() && m_backupTo->text() == path) ||
+        backup.isDatabaseFile(DatabaseBackup::targetIn(m_backupTo->text()))) {
         prompt.message(QStringLiteral("Select a different folder "));
         return;
     }
@@ -115,7 +116,7 @@ void frmBackup::restore() {
     const QString path = m_station.readPathFile();
     const DatabaseBackup backup(m_station.connection());
     const QString file = m_restoreFrom->text();
-    if (file == path || backup.isDatabaseFile(file)) {
+    if ((!path.isEmpty() && file == path) || backup.isDatabaseFile(file)) {
         prompt.message(QStringLiteral("Source file should not be same"));
         return;
     }
