@@ -43,8 +43,8 @@ int report(CliContext& ctx) {
     const ServiceReport::Filled filled = rpt.fill(filter);
     if (!filled.error.isEmpty())
         return ctx.databaseError(filled.error);
-    const Grid& g = filled.grid;
-    const std::optional<QString> average = ServiceReport::averageText(g, showAll);
+    const Grid g = filled.grid();
+    const std::optional<QString> average = ServiceReport::averageText(*filled.rows, showAll);
 
     if (ctx.has(QStringLiteral("xlsx"))) {
         const SheetExport::Report written =

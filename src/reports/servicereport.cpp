@@ -36,10 +36,11 @@ QString cellText(const QVariant& v) {
     if (v.isNull())
         return {};
     switch (v.typeId()) {
+    // The ISO forms are 'yyyy-MM-dd' and 'HH:mm:ss', written without parsing a pattern for every cell.
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toDate().toString(Qt::ISODate);
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return v.toTime().toString(Qt::ISODate);
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     default:
@@ -83,14 +84,18 @@ Result<QStringList> ServiceReport::filterNames() const {
 
 BoundQuery ServiceReport::query(const ReportFilter& filter) const {
     const SqlDialect& dialect = m_db.dialect();
-    QString sql = QStringLiteral("select tblTicket.tickAuto, tblDept.deptName, tblService.servName, tblTicket.no_abr, "
-                                 "tblTicket.tickDate, tblCounter.username, tblTicket.attTime, tblTicket.finished, ") +
-                  dialect.minuteDiff(QStringLiteral("tblTicket.attTime"), QStringLiteral("tblTicket.finished")) +
-                  QStringLiteral(" from tblTicket"
-                                 " inner join tblService on tblTicket.servAuto = tblService.servAuto"
-                                 " inner join tblDept on tblService.deptAuto = tblDept.deptAuto ") +
-                  (m_member.innerCounterJoin ? QStringLiteral("inner") : QStringLiteral("left")) +
-                  QStringLiteral(" join tblCounter on tblTicket.attended = tblCounter.cntAuto where ");
+    // Days and times come as the text the grid shows ('yyyy-MM-dd', 'HH:mm:ss'), made by the server.
+    QString sql =
+        QStringLiteral("select tblTicket.tickAuto, tblDept.deptName, tblService.servName, tblTicket.no_abr, ") +
+        dialect.dayText(QStringLiteral("tblTicket.tickDate")) +
+        QStringLiteral(", tblCounter.username, cast(tblTicket.attTime as text), "
+                       "cast(tblTicket.finished as text), ") +
+        dialect.minuteDiff(QStringLiteral("tblTicket.attTime"), QStringLiteral("tblTicket.finished")) +
+        QStringLiteral(" from tblTicket"
+                       " inner join tblService on tblTicket.servAuto = tblService.servAuto"
+                       " inner join tblDept on tblService.deptAuto = tblDept.deptAuto ") +
+        (m_member.innerCounterJoin ? QStringLiteral("inner") : QStringLiteral("left")) +
+        QStringLiteral(" join tblCounter on tblTicket.attended = tblCounter.cntAuto where ");
     QVariantList params;
     if (filter.name != allNames) {
         sql += dialect.nameEquals(m_member.filterColumn) + QStringLiteral(" and ");
@@ -117,14 +122,15 @@ Grid ServiceReport::layout() {
 }
 
 ServiceReport::Filled ServiceReport::fill(const ReportFilter& filter) const {
-    Filled filled{layout(), {}};
+    Filled filled{std::make_shared<ReportRows>(), {}};
     const BoundQuery q = query(filter);
     QSqlDatabase handle = m_db.handle();
     if (!handle.isOpen()) {
         filled.error = QStringLiteral("The database connection is not open");
         return filled;
     }
-    // The rows go straight from the result into the grid: a month of a busy hall is tens of thousands of rows.
+    // The rows go straight from the result into one block of texts: a month of a busy hall is tens of
+    // thousands of rows.
     QSqlQuery query(handle);
     query.setForwardOnly(true);
     bool ok = query.prepare(q.sql);
@@ -137,26 +143,56 @@ ServiceReport::Filled ServiceReport::fill(const ReportFilter& filter) const {
         filled.error = query.lastError().text();
         return filled;
     }
-    Grid& g = filled.grid;
-    const int columns = g.columnCount();
+    ReportRows& rows = *filled.rows;
     if (query.size() > 0)
-        g.resize(1 + query.size(), columns);
-    int row = 1;
+        rows.reserve(query.size());
     while (query.next()) {
-        if (row >= g.rowCount())
-            g.resize(row + 1, columns);
-        g.setText(row, 0, cellText(query.value(0)));
-        g.setText(row, 1, QString::number(row));
-        for (int c = 1; c <= 8; ++c)
-            g.setText(row, c + 1, cellText(query.value(c)));
-        ++row;
+        for (int c = 0; c < ReportRows::valuesPerRow; ++c)
+            rows.append(cellText(query.value(c)));
     }
-    g.removeRows(row);
     return filled;
+}
+
+QString ReportRows::text(int row, int column) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (column == 0)
+        return m_values.at(qsizetype(row) * valuesPerRow);
+    if (column == 1)
+        return QString::number(row + 1);
+    if (column >= 2 && column <= valuesPerRow)
+        return m_values.at(qsizetype(row) * valuesPerRow + column - 1);
+    return {};
+}
+
+Grid ReportRows::toGrid() const {
+    Grid g = ServiceReport::layout();
+    const int first = g.rowCount();
+    g.resize(first + rowCount(), g.columnCount());
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c <= valuesPerRow; ++c)
+            g.setText(first + r, c, text(r, c));
+    }
+    return g;
 }
 
 QString ServiceReport::numberText(double value) {
     return QString::number(value, 'g', 15);
+}
+
+std::optional<QString> ServiceReport::averageText(const ReportRows& rows, bool showAll) {
+    if (showAll)
+        return QString();
+    if (rows.rowCount() == 0)
+        return std::nullopt;
+    double sum = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        bool ok = false;
+        const double minutes = rows.text(r, 9).toDouble(&ok);
+        if (ok)
+            sum += minutes;
+    }
+    return QStringLiteral("Average Time : ") + numberText(sum / rows.rowCount());
 }
 
 std::optional<QString> ServiceReport::averageText(const Grid& grid, bool showAll) {

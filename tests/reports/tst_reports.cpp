@@ -129,18 +129,21 @@ void TestReports::family() {
     const ReportFilter filter{name, from, to, showAll && report.member().showAllShown};
     const ServiceReport::Filled filled = report.fill(filter);
     QVERIFY2(filled.error.isEmpty(), qPrintable(filled.error));
-    QCOMPARE(tokens(filled.grid), expected);
+    const Grid g = filled.grid();
+    QCOMPARE(tokens(g), expected);
     // Running numbers follow the rows.
-    for (int r = 1; r < filled.grid.rowCount(); ++r)
-        QCOMPARE(filled.grid.text(r, 1), QString::number(r));
-    const std::optional<QString> label = ServiceReport::averageText(filled.grid, filter.showAll);
+    for (int r = 1; r < g.rowCount(); ++r)
+        QCOMPARE(g.text(r, 1), QString::number(r));
+    const std::optional<QString> label = ServiceReport::averageText(*filled.rows, filter.showAll);
     QCOMPARE(label.value_or(QStringLiteral("<keep>")), average);
+    // The average reads the same from the rows and from the grid the export writes.
+    QCOMPARE(ServiceReport::averageText(g, filter.showAll), label);
 }
 
 void TestReports::rowCells() {
     TestStation ts;
     const ReportData d = addReportData(ts.db());
-    const Grid g = ServiceReport(ts.db(), ReportKind::Department).fill({"All", today, today, true}).grid;
+    const Grid g = ServiceReport(ts.db(), ReportKind::Department).fill({"All", today, today, true}).grid();
     QCOMPARE(g.columnCount(), 11);
     QCOMPARE(g.text(0, 1), QStringLiteral("SN"));
     QCOMPARE(g.text(0, 9), QStringLiteral("Duration"));

@@ -34,11 +34,12 @@ template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
     return w;
 }
 
+// The tokens the grid view shows.
 QStringList tokens(ReportScreen* screen) {
-    const Grid& g = screen->grid()->grid();
+    const GridView* view = screen->grid();
     QStringList list;
-    for (int r = 1; r < g.rowCount(); ++r)
-        list << g.text(r, 4);
+    for (int r = 1; r < view->rowCount(); ++r)
+        list << view->text(r, 4);
     return list;
 }
 

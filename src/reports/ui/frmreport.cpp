@@ -96,7 +96,16 @@ ReportScreen::ReportScreen(Station& station, ReportKind kind, const QString& obj
     resize(px(12600), px(8400));
 }
 
-ReportScreen::~ReportScreen() = default;
+ReportScreen::~ReportScreen() {
+    // The controls are deleted after the screen's own members; a focus change while they go must not refresh
+    // a report whose connection is already gone.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_name, m_from, m_to, m_showAll, m_show})
+        control->disconnect(this);
+}
+
+Grid ReportScreen::reportGrid() const {
+    return m_rows ? m_rows->toGrid() : ServiceReport::layout();
+}
 
 QString ReportScreen::caption() const {
     return reportMember(m_kind).caption;
@@ -125,11 +134,12 @@ void ReportScreen::refresh() {
         return;
     const ReportFilter f = filter();
     // A refused query or a lost connection leaves the header row only.
-    ServiceReport::Filled filled{ServiceReport::layout(), {}};
+    ServiceReport::Filled filled{std::make_shared<ReportRows>(), {}};
     if (m_db)
         filled = ServiceReport(*m_db, m_kind).fill(f);
-    const std::optional<QString> average = ServiceReport::averageText(filled.grid, f.showAll);
-    m_grid->setGrid(std::move(filled.grid));
+    const std::optional<QString> average = ServiceReport::averageText(*filled.rows, f.showAll);
+    m_rows = filled.rows;
+    m_grid->setRows(ServiceReport::layout(), m_rows);
     if (average)
         m_average->setText(*average);
 }
@@ -253,7 +263,7 @@ QPair<int, int> frmClearData::selection() const {
 void frmClearData::deleteSelected() {
     if (station().prompt().ask(QStringLiteral("Are you want to Delete?              "))) {
         const auto [start, end] = selection();
-        const QList<qint64> keys = DataClearing::selectedKeys(grid()->grid(), start, end);
+        const QList<qint64> keys = DataClearing::selectedKeys(reportGrid(), start, end);
         if (!keys.isEmpty()) {
             const Database* db = database();
             const auto deleted = db ? DataClearing(*db).deleteTickets(keys)

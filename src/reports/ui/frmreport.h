@@ -36,6 +36,8 @@ public:
     ReportKind kind() const { return m_kind; }
     QString caption() const;
     GridView* grid() const { return m_grid; }
+    // The report as one grid value: header row and every row shown (what "Send to Excel" writes).
+    Grid reportGrid() const;
     ReportFilter filter() const;
 
     // Runs the query with the current filter and shows its rows and average.
@@ -63,6 +65,7 @@ private:
     Station& m_station;
     ReportKind m_kind;
     std::shared_ptr<Database> m_db;
+    std::shared_ptr<ReportRows> m_rows;
     QGroupBox* m_frame;
     QLabel* m_nameLabel;
     QComboBox* m_name;

@@ -39,7 +39,7 @@ void sendToExcel(Station& station) {
         return;
     }
     const QString folder = exportFolder().isEmpty() ? SheetExport::documentsFolder() : exportFolder();
-    const SheetExport::Report written = SheetExport::sendToSpreadsheet(report->grid()->grid(), report->windowTitle(),
+    const SheetExport::Report written = SheetExport::sendToSpreadsheet(report->reportGrid(), report->windowTitle(),
                                                                        folder, station.clock().now(), *opener());
     switch (written.outcome) {
     case SheetExport::Outcome::Written:
