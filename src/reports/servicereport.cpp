@@ -31,23 +31,6 @@ const QList<ReportMember>& members() {
 
 const QString allNames = QStringLiteral("All");
 
-// Days and times as the database layer gives them: 'yyyy-MM-dd' and 'HH:mm:ss' on every engine.
-QString cellText(const QVariant& v) {
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    // The ISO forms are 'yyyy-MM-dd' and 'HH:mm:ss', written without parsing a pattern for every cell.
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return v.toTime().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return v.toString();
-    }
-}
-
 } // namespace
 
 const ReportMember& reportMember(ReportKind kind) {
@@ -84,13 +67,16 @@ Result<QStringList> ServiceReport::filterNames() const {
 
 BoundQuery ServiceReport::query(const ReportFilter& filter) const {
     const SqlDialect& dialect = m_db.dialect();
-    // Days and times come as the text the grid shows ('yyyy-MM-dd', 'HH:mm:ss'), made by the server.
+    // Every value comes as the text the grid shows (days 'yyyy-MM-dd', times 'HH:mm:ss', numbers in plain
+    // decimal), made by the server: the rows go to the grid without a conversion per cell.
     QString sql =
-        QStringLiteral("select tblTicket.tickAuto, tblDept.deptName, tblService.servName, tblTicket.no_abr, ") +
+        QStringLiteral("select cast(tblTicket.tickAuto as text), tblDept.deptName, tblService.servName, "
+                       "tblTicket.no_abr, ") +
         dialect.dayText(QStringLiteral("tblTicket.tickDate")) +
-        QStringLiteral(", tblCounter.username, cast(tblTicket.attTime as text), "
-                       "cast(tblTicket.finished as text), ") +
+        QStringLiteral(", tblCounter.username, cast(tblTicket.attTime as text), cast(tblTicket.finished as text), "
+                       "cast(") +
         dialect.minuteDiff(QStringLiteral("tblTicket.attTime"), QStringLiteral("tblTicket.finished")) +
+        QStringLiteral(" as text)") +
         QStringLiteral(" from tblTicket"
                        " inner join tblService on tblTicket.servAuto = tblService.servAuto"
                        " inner join tblDept on tblService.deptAuto = tblDept.deptAuto ") +
@@ -148,7 +134,7 @@ ServiceReport::Filled ServiceReport::fill(const ReportFilter& filter) const {
         rows.reserve(query.size());
     while (query.next()) {
         for (int c = 0; c < ReportRows::valuesPerRow; ++c)
-            rows.append(cellText(query.value(c)));
+            rows.append(query.value(c).toString());
     }
     return filled;
 }

@@ -62,7 +62,7 @@ public:
     qint64 key(int row) const { return text(row, 0).toLongLong(); }
 
     void reserve(int rows) { m_values.reserve(qsizetype(rows) * valuesPerRow); }
-    void append(const QString& value) { m_values.append(value); }
+    void append(QString value) { m_values.append(std::move(value)); }
 
     // The report as one grid value: the header row and every row (the spreadsheet export reads it).
     Grid toGrid() const;
