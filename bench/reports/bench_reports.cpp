@@ -223,15 +223,21 @@ int main(int argc, char* argv[]) {
     GridView view;
     view.resize(1000, 700);
     view.show();
+    auto rows = std::make_shared<ReportRows>();
+    for (int r = 1; r <= gridRows; ++r) {
+        for (int c = 0; c < ReportRows::valuesPerRow; ++c)
+            rows->append(c == 0 ? QString::number(r) : QStringLiteral("cell %1").arg(r));
+    }
     QElapsedTimer shown;
     shown.start();
+    view.setRows(ServiceReport::layout(), rows);
+    view.repaint();
+    const double rowsMs = shown.nsecsElapsed() / 1e6;
+    shown.restart();
     view.setGrid(std::move(g));
     view.repaint();
-    const double setMs = shown.nsecsElapsed() / 1e6;
-    shown.restart();
-    view.scrollToBottom();
-    view.repaint();
-    std::printf("\ngrid view, %d rows: shown in %.1f ms, scrolled to the end and painted in %.1f ms\n", gridRows, setMs,
-                shown.nsecsElapsed() / 1e6);
+    std::printf("\ngrid view, %d rows shown and painted: %.1f ms from the report's row block, %.1f ms from a grid "
+                "value with a cell for each\n",
+                gridRows, rowsMs, shown.nsecsElapsed() / 1e6);
     return 0;
 }
