@@ -3,6 +3,7 @@
 #include "design/designcommands.h"
 #include "display/announcecommands.h"
 #include "display/processclipoutput.h"
+#include "reports/reportcommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
@@ -39,5 +40,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::announceCommands(&parlowen::ProcessClipOutput::detect);
     commands += parlowen::designCommands();
     commands += parlowen::bulkCommands();
+    commands += parlowen::reportCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

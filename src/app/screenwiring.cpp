@@ -14,6 +14,7 @@
 #include "display/ui/displaywiring.h"
 #include "media/ui/frmscroll.h"
 #include "media/ui/frmvideolst.h"
+#include "reports/ui/sendtoexcel.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
 #include "ticketing/ui/frmbulk.h"
@@ -73,6 +74,9 @@ void wireScreens(frmMain& main, Station& station) {
             return open;
         return new frmCallAdmin(station);
     });
+
+    // Reports, clearing, backup and "Send to Excel" for the report screen in front.
+    wireReportScreens(main, station);
 
     // The display's running state and news switch; the display window registers its start and stop here.
     auto* display = new DisplayControl(station.settings(), station.values(), &main);

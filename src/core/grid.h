@@ -93,6 +93,16 @@ private:
     QList<bool> m_mergeColumns;
 };
 
+// Data rows a view shows below a grid's fixed rows without a cell value for each of them: a long report keeps
+// its texts in one block and the view asks only for the cells it paints. Rows count from 0, the first data row;
+// the cells take the grid's default looks.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString text(int row, int column) const = 0;
+};
+
 // 15 twips to a pixel at 96 dpi, scaled with the screen's logical dpi.
 inline int twipsToPixels(int twips, double dpi = 96.0) {
     return static_cast<int>(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));

@@ -145,6 +145,12 @@ bool Station::openConnection(bool quiet) {
     return true;
 }
 
+bool Station::reopenConnection(bool quiet) {
+    m_openedWith = ConnectionInfo();
+    m_schemaCheckedFile.clear();
+    return openConnection(quiet);
+}
+
 const QString& Station::noConnectionText() {
     return Database::noConnectionText();
 }

@@ -70,6 +70,9 @@ public:
     // failure handler (the screens show the SQL Settings dialog) and returns false; nothing else is reported.
     // quiet: the caller reports the outcome itself (the dialog's own test).
     bool openConnection(bool quiet = false);
+    // Opens a new shared connection even while the old one answers: the database behind it was replaced (a
+    // restore), so nothing the old connection holds may serve on.
+    bool reopenConnection(bool quiet = false);
     QString lastConnectionError() const { return m_lastConnectionError; }
     void setConnectionFailedHandler(std::function<void()> handler) { m_onConnectionFailed = std::move(handler); }
 

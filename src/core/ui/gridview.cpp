@@ -74,14 +74,23 @@ public:
     const Grid& grid() const { return m_grid; }
     int headerRows() const { return std::min(m_grid.fixedRows(), 1); }
 
-    void setGrid(Grid grid) {
+    void setGrid(Grid grid, std::shared_ptr<const GridRowSource> rows = {}) {
         beginResetModel();
         m_grid = std::move(grid);
+        m_rows = std::move(rows);
         endResetModel();
     }
 
+    // Grid rows, then the rows of the source.
+    int gridRows() const { return m_grid.rowCount() + (m_rows ? m_rows->rowCount() : 0); }
+    QString text(int row, int column) const {
+        if (row < m_grid.rowCount() || !m_rows)
+            return m_grid.text(row, column);
+        return row < gridRows() ? m_rows->text(row - m_grid.rowCount(), column) : QString();
+    }
+
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : std::max(m_grid.rowCount() - headerRows(), 0);
+        return parent.isValid() ? 0 : std::max(gridRows() - headerRows(), 0);
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : m_grid.columnCount();
@@ -92,6 +101,8 @@ public:
             return {};
         const int row = index.row() + headerRows();
         const int column = index.column();
+        if (m_rows && row >= m_grid.rowCount())
+            return sourceData(row, column, role);
         const GridCell& cell = m_grid.cell(row, column);
         const bool fixed = row < m_grid.fixedRows() || column < m_grid.fixedColumns();
         switch (role) {
@@ -133,7 +144,26 @@ public:
     }
 
 private:
+    QVariant sourceData(int row, int column, int role) const {
+        const bool fixed = column < m_grid.fixedColumns();
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(row, column);
+        case Qt::ForegroundRole:
+            return fixed ? m_grid.fixedForeground : m_grid.foreground;
+        case Qt::BackgroundRole:
+            return fixed ? m_grid.fixedBackground : m_grid.background;
+        case Qt::FontRole:
+            return m_grid.font;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        default:
+            return {};
+        }
+    }
+
     Grid m_grid;
+    std::shared_ptr<const GridRowSource> m_rows;
 };
 
 GridView::GridView(QWidget* parent)
@@ -178,8 +208,22 @@ void GridView::setGrid(Grid grid) {
         clearSelection();
 }
 
+void GridView::setRows(Grid layout, std::shared_ptr<const GridRowSource> rows) {
+    m_model->setGrid(std::move(layout), std::move(rows));
+    applyLayout();
+    clearSelection();
+}
+
 const Grid& GridView::grid() const {
     return m_model->grid();
+}
+
+int GridView::rowCount() const {
+    return m_model->gridRows();
+}
+
+QString GridView::text(int row, int column) const {
+    return m_model->text(row, column);
 }
 
 void GridView::applyLayout() {
@@ -267,7 +311,7 @@ void GridView::selectGridRow(int row) {
 
 QString GridView::currentKeyText() const {
     const int row = currentRow();
-    return row < 0 ? QString() : m_model->grid().text(row, 0);
+    return row < 0 ? QString() : m_model->text(row, 0);
 }
 
 QString GridView::headerText(int column) const {

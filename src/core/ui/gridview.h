@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <memory>
+
 namespace parlowen {
 
 class GridDelegate;
@@ -23,7 +25,14 @@ public:
 
     // Shows the grid. The selected row stays selected when a row with the same key is still there.
     void setGrid(Grid grid);
+    // Shows the fixed rows and layout of the grid and then the rows of the source, read only as they are painted
+    // (tens of thousands of report rows). Rows of the source are grid rows from layout.rowCount() on.
+    void setRows(Grid layout, std::shared_ptr<const GridRowSource> rows);
+    // The grid as last set (with setRows: the layout only).
     const Grid& grid() const;
+    // The number of grid rows shown and the text of any of them, source rows included.
+    int rowCount() const;
+    QString text(int row, int column) const;
 
     // The selected grid row, -1 when none is selected.
     int currentRow() const;

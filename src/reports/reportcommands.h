@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/cli.h"
+
+namespace parlowen {
+
+// report, backup, restore.
+QList<CliCommand> reportCommands();
+
+} // namespace parlowen
