@@ -63,7 +63,12 @@ class Database final {
 public:
     ~Database();
 
-    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, int timeoutSeconds = 10);
+    // An embedded database file is created only when mayCreate is set ('parlowenctl init'); otherwise a
+    // missing file is refused with a message naming it and the command that creates it.
+    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, int timeoutSeconds = 10,
+                                                  bool mayCreate = false);
+    // The embedded database file the values name does not exist (or is no file).
+    static bool isMissingFile(const ConnectionInfo& info);
 
     Backend backend() const { return m_dialect->backend(); }
     const SqlDialect& dialect() const { return *m_dialect; }
