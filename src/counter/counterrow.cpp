@@ -18,8 +18,8 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
         return std::optional<CounterRow>();
     const Row& r = **row;
     CounterRow c;
-    c.id = static_cast<qint16>(r.number(0));
-    c.serviceId = static_cast<qint16>(r.number(1));
+    c.id = static_cast<qint32>(r.number(0));
+    c.serviceId = static_cast<qint32>(r.number(1));
     c.name = r.text(2);
     c.displayName = r.text(3);
     c.countNameA = r.text(4);

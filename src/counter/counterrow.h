@@ -14,8 +14,8 @@ class Station;
 
 // The counter a station acts as, read from its tblCounter row.
 struct CounterRow {
-    qint16 id = 0;
-    qint16 serviceId = 0;
+    qint32 id = 0;
+    qint32 serviceId = 0;
     QString name;
     QString displayName;
     QString countNameA;
