@@ -27,7 +27,7 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
     return std::optional<CounterRow>(c);
 }
 
-Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint16 id) {
+Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint32 id) {
     auto row = db.first(QStringLiteral("select contName from tblCounter where cntAuto = ?"), {int(id)});
     if (!row)
         return Result<std::optional<CounterRow>>::failure(row.error());
