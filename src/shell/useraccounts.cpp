@@ -48,18 +48,18 @@ Result<bool> UserAccounts::remove(qint64 key) const {
         if (!lock.isEmpty()) {
             auto locked = m_db.exec(lock);
             if (!locked)
-                return Status::failure(locked.error());
+                return Status::of(locked);
         }
         auto deleted = m_db.exec(QStringLiteral("delete from tbluser where userAuto = ? "
                                                 "and (select count(*) from tbluser) > 1"),
                                  {key});
         if (!deleted)
-            return Status::failure(deleted.error());
+            return Status::of(deleted);
         removed = *deleted == 1;
         return {};
     });
     if (!done)
-        return Result<bool>::failure(done.error());
+        return Result<bool>::failureFrom(done);
     return removed;
 }
 
