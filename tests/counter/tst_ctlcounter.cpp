@@ -201,6 +201,22 @@ void TestCtlCounter::wideKeys() {
     QCOMPARE(s.value("token").toString(), QStringLiteral("W1"));
     QCOMPARE(ticketRow(db, w1).number(u"attended"), 70000);
     QCOMPARE(countOf(db, "select count(*) from tblCall where servAuto = 70000 and tickAuto = ?", {w1}), 1);
+
+    // The counter's lists (the waiting tickets of its service) and its transfers carry the wide keys too.
+    QCOMPARE(ctl({"issue", "--service", "Wide"}).exitCode, 0);
+    const qint64 w2 = (*db.first("select tickAuto from tblTicket where no_abr = 'W2'"))->number(0);
+    const CtlRun lists = ctl({"lists", "--counter", "far", "--json"});
+    QVERIFY2(lists.exitCode == 0, qPrintable(lists.err));
+    const QJsonArray pending =
+        QJsonDocument::fromJson(lists.out.toUtf8()).object().value("Pending").toObject().value("rows").toArray();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.at(0).toArray().at(0).toInteger(), w2);
+    CtlRun moved = ctl({"transfer", "--counter", "Far", "--ticket", QString::number(w1), "--to", "FAR"});
+    QCOMPARE(moved.exitCode, 3);
+    QVERIFY2(moved.err.contains("Transfer to the same counter is not made"), qPrintable(moved.err));
+    moved = ctl({"transfer", "--counter", "Far", "--ticket", QString::number(w1), "--to", "Room 1"});
+    QVERIFY2(moved.exitCode == 0, qPrintable(moved.err));
+    QCOMPARE(ticketRow(db, w1).number(u"attended"), m_room1);
 }
 
 void TestCtlCounter::refusals_data() {
