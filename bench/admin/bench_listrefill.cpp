@@ -50,7 +50,12 @@ int main(int argc, char* argv[]) {
         path.close();
         Station station(home.path(), settings.path());
         station.readPathFile();
-        if (!station.openConnection() || !Schema::upgrade(*station.db()))
+        // The installer's step first: only it creates a database.
+        auto created = Database::open(station.connection(), 10, true);
+        if (!created || !Schema::upgrade(**created))
+            return 1;
+        created->reset();
+        if (!station.openConnection())
             return 1;
         const Database& db = *station.db();
         const Status filled = db.transaction([&]() -> Status {

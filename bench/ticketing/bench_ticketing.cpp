@@ -41,7 +41,7 @@ QTextStream& out() {
 }
 
 // Child: issue `count` tokens like a kiosk (next number, then issue), or insert `count` rows with fixed numbers.
-int child(const QString& mode, const QString& home, qint16 service, int count, int offset) {
+int child(const QString& mode, const QString& home, qint32 service, int count, int offset) {
     QTemporaryDir settings;
     Station station(home, settings.path());
     station.setPrompt(std::make_unique<ConsolePrompt>());
@@ -94,7 +94,7 @@ struct PhaseResult {
     double seconds = 0;
 };
 
-PhaseResult runPhase(const QString& mode, const QString& home, qint16 service, int processes, int tokens) {
+PhaseResult runPhase(const QString& mode, const QString& home, qint32 service, int processes, int tokens) {
     QList<std::shared_ptr<QProcess>> running;
     const int each = tokens / processes;
     for (int i = 0; i < processes; ++i) {
@@ -149,7 +149,7 @@ int main(int argc, char* argv[]) {
 
     if (parser.isSet(childOption))
         return child(parser.value(childOption), parser.value(homeOption),
-                     static_cast<qint16>(parser.value(serviceOption).toInt()), parser.value(countOption).toInt(),
+                     static_cast<qint32>(parser.value(serviceOption).toInt()), parser.value(countOption).toInt(),
                      parser.value(offsetOption).toInt());
 
     const QStringList server = parser.value(pgOption).split(QLatin1Char(';'));
@@ -201,7 +201,7 @@ int main(int argc, char* argv[]) {
                               {QStringLiteral("abrno"), QStringLiteral("B")}});
     if (!service)
         fail(service.error());
-    const auto serviceKey = static_cast<qint16>(*service);
+    const auto serviceKey = static_cast<qint32>(*service);
 
     out() << "PostgreSQL " << server.value(0) << ", " << processes << " processes, " << tokens << " tokens" << Qt::endl;
     const PhaseResult numbered = runPhase(QStringLiteral("issue"), home.path(), serviceKey, processes, tokens);

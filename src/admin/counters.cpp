@@ -27,7 +27,7 @@ Result<QStringList> Counters::serviceNames() const {
 
 Result<std::optional<Counter>> Counters::load(qint64 key) const {
     return m_table.entry<Counter>(key, [this](const Row& r) -> Result<Counter> {
-        const auto service = getServiceName(*m_table.db(), static_cast<qint16>(r.number(1)));
+        const auto service = getServiceName(*m_table.db(), static_cast<qint32>(r.number(1)));
         if (!service)
             return Result<Counter>::failure(service.error());
         Counter c;

@@ -53,7 +53,7 @@ Result<QStringList> Services::departmentNames() const {
 Result<std::optional<Service>> Services::load(qint64 key) const {
     return m_table.entry<Service>(key, [this](const Row& r) -> Result<Service> {
         // The department shows by name even when it is no longer active (and so not in the drop-down).
-        const auto department = getDeptName(*m_table.db(), static_cast<qint16>(r.number(1)));
+        const auto department = getDeptName(*m_table.db(), static_cast<qint32>(r.number(1)));
         if (!department)
             return Result<Service>::failure(department.error());
         Service s;

@@ -12,9 +12,24 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cstdio>
+
 #include <unistd.h>
 
+namespace {
+
+// The tool speaks through its own output and exit codes; Qt's and the database drivers' warnings
+// ("Unable to free statement" and the like) are noise to its users and to scripts reading its output.
+// PARLOWEN_DEBUG=1 lets them through.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg || qEnvironmentVariableIntValue("PARLOWEN_DEBUG") == 1)
+        fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(quietMessages);
     // The tool never shows a window, but tickets are laid out with real fonts.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -46,7 +46,8 @@ QString toolHelp(const QList<CliCommand>& commands) {
     text += QStringLiteral("\nOptions of every command (before or after the command word):\n");
     for (const CliOption& o : globalOptions())
         text += optionLine(o);
-    text += QStringLiteral("\nExit codes: 0 success, 2 usage error, 3 refused by a rule, 4 database error.\n"
+    text += QStringLiteral("\nExit codes: 0 success, 2 usage error, 3 refused by a rule, 4 database error,\n"
+                           "5 stored but not printed.\n"
                            "'parlowenctl COMMAND --help' describes one command.\n");
     return text;
 }
@@ -103,6 +104,8 @@ bool CliContext::connect() {
         return false;
     }
     s.readPathFile();
+    if (!s.pathFileProblem().isEmpty())
+        return false; // readPathFile has said what is wrong with the file
     if (!s.openConnection()) {
         m_err << "Cannot open the database: " << s.lastConnectionError() << Qt::endl;
         return false;
@@ -214,7 +217,8 @@ int runCli(const QStringList& arguments, const QList<CliCommand>& commands, cons
         err << "--now needs \"yyyy-MM-dd HH:mm\" or \"yyyy-MM-dd HH:mm:ss\"" << Qt::endl;
         return exitcode::Usage;
     }
-    if (!words.isEmpty() && command->options.isEmpty()) {
+    // No command takes words of its own: a stray word is a mistyped option or value, never ignored.
+    if (!words.isEmpty()) {
         err << "Unexpected argument '" << words.constFirst() << "'" << Qt::endl;
         return exitcode::Usage;
     }

@@ -19,6 +19,8 @@ inline constexpr int Success = 0;
 inline constexpr int Usage = 2;
 inline constexpr int Refused = 3;
 inline constexpr int DatabaseError = 4;
+// The ticket row is stored, but its ticket could not be printed (the reason is on standard error).
+inline constexpr int NotPrinted = 5;
 } // namespace exitcode
 
 struct CliOption {

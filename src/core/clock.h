@@ -23,7 +23,18 @@ public:
     QString timeText() const { return now().time().toString(QStringLiteral("HH:mm:ss")); }
 
     static QString dayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+    // A typed day 'yyyy-MM-dd' with a year from 1 to 9999 (four digits, no sign); invalid otherwise.
+    // Years before 1 have no 'yyyy-MM-dd' text that both database engines store and compare alike.
+    static QDate parseDay(const QString& text);
 };
+
+inline QDate Clock::parseDay(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 10 || !t.at(0).isDigit())
+        return {};
+    const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && day.year() >= 1 ? day : QDate();
+}
 
 class SystemClock final : public Clock {
 public:
@@ -47,10 +58,13 @@ private:
 
 inline QDateTime FixedClock::parse(const QString& text) {
     const QString t = text.trimmed();
-    QDateTime at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!at.isValid())
-        at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
-    return at;
+    const QDate day = Clock::parseDay(t.left(10));
+    if (!day.isValid() || t.size() < 11 || t.at(10) != QLatin1Char(' '))
+        return {};
+    QTime time = QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(t.mid(11), QStringLiteral("HH:mm"));
+    return time.isValid() ? QDateTime(day, time) : QDateTime();
 }
 
 } // namespace parlowen

@@ -28,9 +28,19 @@ int init(CliContext& ctx) {
         ctx.out() << "Wrote " << pathFile << " naming the embedded database parlowen.db" << Qt::endl;
     }
     station.readPathFile();
-    auto opened = Database::open(station.connection(), 10);
+    if (!station.pathFileProblem().isEmpty())
+        return exitcode::DatabaseError; // the path.txt message is already on standard error
+    // The one place that creates a database: the embedded file when it is missing, the tables in an empty one.
+    auto opened = Database::open(station.connection(), 10, true);
     if (!opened)
         return ctx.databaseError(QStringLiteral("Cannot open the database: ") + opened.error());
+    auto version = Schema::version(**opened);
+    if (!version)
+        return ctx.databaseError(version.error());
+    if (*version == 0 && station.connection().backend() == Backend::Sqlite && !(*opened)->tables().isEmpty())
+        return ctx.databaseError(QStringLiteral("The database file %1 holds tables of another program; "
+                                                "Parlowen does not write to it")
+                                     .arg(station.connection().file));
     auto applied = Schema::upgrade(**opened);
     if (!applied)
         return ctx.databaseError(applied.error());

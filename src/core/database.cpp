@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <QTime>
+
+#include <sqlite3.h>
 
 namespace parlowen {
 
@@ -76,6 +79,55 @@ QString busyMessage(int waitMs) {
         .arg(QString::number(waitMs / 1000.0, 'g', 3));
 }
 
+// The caseless form of a name, the same as the server's (upper then lower with the full Unicode mappings,
+// composed): 'CLERK ÜNÏ' and 'clerk ünï', 'STRASSE' and 'straße', 'İ' and 'i̇' are one name. Trailing
+// blanks do not count.
+void foldName(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    QString name = QString::fromUtf8(text, sqlite3_value_bytes(values[0]));
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1) == QLatin1Char(' '))
+        --end;
+    name.truncate(end);
+    const QByteArray folded = name.toUpper().toLower().normalized(QString::NormalizationForm_C).toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+bool registerFold(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sqlite3_create_function_v2(connection, "parlowen_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                    nullptr, &foldName, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// SQLite gives its -wal and -shm files the database file's mode when it makes them; after a spell with a
+// read-only database file they keep that mode, and the database stays unwritable once the file is
+// writable again. They get the database file's own mode back; a sidecar that cannot is named.
+Status restoreSidecarModes(const QString& file) {
+    const QFileDevice::Permissions writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions mode = QFile::permissions(file);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString sidecar = file + QLatin1String(suffix);
+        if (!QFileInfo::exists(sidecar))
+            continue;
+        const QFileDevice::Permissions current = QFile::permissions(sidecar);
+        if ((mode & writeBits & ~current) == QFileDevice::Permissions())
+            continue;
+        if (!QFile::setPermissions(sidecar, mode))
+            return Status::failure(QStringLiteral("The file %1 is read-only and keeps the database %2 from being "
+                                                  "written; give it the database file's permissions")
+                                       .arg(sidecar, file));
+    }
+    return {};
+}
+
 QString placeholders(qsizetype n) {
     QStringList marks;
     for (qsizetype i = 0; i < n; ++i)
@@ -104,13 +156,18 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, int timeoutSeconds) {
-    DatabaseLimits limits;
-    limits.connectSeconds = timeoutSeconds;
-    return open(info, limits);
+bool Database::isMissingFile(const ConnectionInfo& info) {
+    return info.backend() == Backend::Sqlite && !info.file.trimmed().isEmpty() && !QFileInfo(info.file).isFile();
 }
 
-Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, const DatabaseLimits& limits) {
+Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, int timeoutSeconds, bool mayCreate) {
+    DatabaseLimits limits;
+    limits.connectSeconds = timeoutSeconds;
+    return open(info, limits, mayCreate);
+}
+
+Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, const DatabaseLimits& limits,
+                                                 bool mayCreate) {
     const QString name = QStringLiteral("parlowen-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     std::shared_ptr<Database> database(new Database(info, name));
     database->m_limits = limits;
@@ -126,6 +183,19 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
         if (!file.absoluteDir().exists())
             return Result<std::shared_ptr<Database>>::failure(
                 QStringLiteral("The folder of the database file %1 does not exist").arg(info.file));
+        if (file.isDir())
+            return Result<std::shared_ptr<Database>>::failure(
+                QStringLiteral("%1 is a folder, not a database file").arg(info.file));
+        // SQLite would create a missing file as a new, empty database: a deleted or misnamed file must
+        // not come back empty without anyone noticing.
+        if (!mayCreate && !file.exists())
+            return Result<std::shared_ptr<Database>>::failure(
+                QStringLiteral("The database file %1 does not exist; 'parlowenctl init' creates it").arg(info.file));
+        if (file.exists()) {
+            Status sidecars = restoreSidecarModes(info.file);
+            if (!sidecars)
+                return Result<std::shared_ptr<Database>>::failure(sidecars.error());
+        }
         db.setDatabaseName(info.file);
         // Several stations may write at once: wait for each other, but only as long as the limit allows.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(limits.lockWaitMs));
@@ -161,6 +231,20 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
     if (!db.open())
         return Result<std::shared_ptr<Database>>::failure(describe(db.lastError()), ErrorKind::NoConnection);
 
+    if (info.backend() == Backend::Sqlite) {
+        if (!registerFold(db))
+            return Result<std::shared_ptr<Database>>::failure(
+                QStringLiteral("The embedded database cannot compare names (no name function)"));
+        QSqlQuery pragma(db);
+        // WAL lets the display and counters read while a kiosk writes. Switching to it writes to the file,
+        // so it is done only on a database that holds the system's tables, never on someone else's file.
+        pragma.exec(
+            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'parlowen_schema'"));
+        const bool ours = pragma.next() && pragma.value(0).toInt() > 0;
+        pragma.finish();
+        if (ours)
+            pragma.exec(QStringLiteral("pragma journal_mode=wal"));
+    }
     QSqlQuery setup(db);
     for (const QString& sql : database->m_dialect->connectionSetup(limits))
         setup.exec(sql);

@@ -79,10 +79,16 @@ class Database final {
 public:
     ~Database();
 
-    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, int timeoutSeconds = 10);
-    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, const DatabaseLimits& limits);
+    // An embedded database file is created only when mayCreate is set ('parlowenctl init'); otherwise a
+    // missing file is refused with a message naming it and the command that creates it.
+    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, int timeoutSeconds = 10,
+                                                  bool mayCreate = false);
+    static Result<std::shared_ptr<Database>> open(const ConnectionInfo& info, const DatabaseLimits& limits,
+                                                  bool mayCreate = false);
     // The one text of every failure for want of a connection: "No database connection".
     static const QString& noConnectionText();
+    // The embedded database file the values name does not exist (or is no file).
+    static bool isMissingFile(const ConnectionInfo& info);
 
     Backend backend() const { return m_dialect->backend(); }
     const SqlDialect& dialect() const { return *m_dialect; }

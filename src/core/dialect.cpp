@@ -38,6 +38,11 @@ public:
     QString hourMinuteText(const QString& column) const override {
         return QStringLiteral("substr(%1, 1, 5)").arg(column);
     }
+    QString lockForWrite(const QString&) const override { return {}; }
+    // SQLite's upper() folds ASCII letters only: every connection has the program's own fold (see database.cpp).
+    QString nameEquals(const QString& column) const override {
+        return QStringLiteral("parlowen_fold(%1) = parlowen_fold(?)").arg(column);
+    }
     QString dayText(const QString& column) const override { return column; }
 
     bool isUniqueViolation(const QSqlError& error) const override {
@@ -55,8 +60,9 @@ public:
     bool isConflict(const QSqlError&) const override { return false; }
 
     QStringList connectionSetup(const DatabaseLimits&) const override {
-        // WAL lets the display and counters read while a kiosk writes. The busy wait is a connect option.
-        return {QStringLiteral("pragma journal_mode=wal"), QStringLiteral("pragma synchronous=normal")};
+        // The busy wait is a connect option. WAL (readers go on while a kiosk writes) is switched on by
+        // Database::open, and only on a file that holds the system's tables.
+        return {QStringLiteral("pragma synchronous=normal")};
     }
     QString beginTransaction() const override { return QStringLiteral("begin immediate"); }
     QStringList engineObject(EngineObject) const override { return {}; }
@@ -95,6 +101,18 @@ public:
     }
     QString hourMinuteText(const QString& column) const override {
         return QStringLiteral("substr(cast(%1 as text), 1, 5)").arg(column);
+    }
+    QString nameEquals(const QString& column) const override {
+        // upper() and lower() follow Unicode only under a Unicode-aware collation; a server set up with the
+        // C locale folds ASCII alone. The ICU root collation gives the full mappings (ß to SS) on every
+        // server, whatever its locale; upper then lower is the caseless form, normalised so that a
+        // composed Ü and U with a combining diaeresis are one name. Same fold as the embedded engine's.
+        const QString fold = QStringLiteral("normalize(lower(upper(rtrim(%1) collate \"und-x-icu\")), NFC)");
+        return fold.arg(column) + QStringLiteral(" = ") + fold.arg(QStringLiteral("cast(? as text)"));
+    }
+    QString lockForWrite(const QString& table) const override {
+        // Conflicts with itself and with every insert, update and delete; readers go on.
+        return QStringLiteral("lock table %1 in share row exclusive mode").arg(table);
     }
     QString dayText(const QString& column) const override {
         return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
@@ -145,10 +163,6 @@ const SqlDialect& SqlDialect::of(Backend backend) {
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
     return backend == Backend::Sqlite ? static_cast<const SqlDialect&>(sqlite) : postgres;
-}
-
-QString SqlDialect::nameEquals(const QString& column) const {
-    return QStringLiteral("upper(rtrim(%1)) = upper(rtrim(?))").arg(column);
 }
 
 QString SqlDialect::limit(int rows) const {

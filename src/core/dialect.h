@@ -34,9 +34,14 @@ public:
     virtual QString driverName() const = 0;
     virtual QString typeName(ColumnType type) const = 0;
 
-    // Equality of a name column with one bound value: case ignored, trailing blanks ignored, like the
-    // default collation of the servers the system was first written for.
-    QString nameEquals(const QString& column) const;
+    // Equality of a name column with one bound value: case ignored in every script (Ü and ü, ß and SS,
+    // İ and i̇, Ω and ω), trailing blanks ignored, like the default collation of the servers the system
+    // was first written for.
+    virtual QString nameEquals(const QString& column) const = 0;
+    // A statement that, run first in a transaction, keeps every other writer of the table waiting until
+    // the transaction ends (so a count and a change made on it stay true together); empty where a writing
+    // statement already holds the whole database (the embedded engine).
+    virtual QString lockForWrite(const QString& table) const = 0;
     // Row limit appended to a select ("top n" of the original statements).
     QString limit(int rows) const;
     // Whole minutes between two times of day, counted as minute boundaries crossed (10:59:59 to 11:00:01 is 1).

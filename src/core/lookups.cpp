@@ -35,15 +35,16 @@ Result<QString> textByKey(const Database& db, const QString& column, const QStri
 
 } // namespace
 
-Result<qint16> getDeptId(const Database& db, const QString& name) {
-    return keyByName<qint16>(db, QStringLiteral("deptAuto"), QStringLiteral("tblDept"), QStringLiteral("deptName"), name);
+Result<qint32> getDeptId(const Database& db, const QString& name) {
+    return keyByName<qint32>(db, QStringLiteral("deptAuto"), QStringLiteral("tblDept"), QStringLiteral("deptName"),
+                             name);
 }
 
-Result<QString> getDeptName(const Database& db, qint16 key) {
+Result<QString> getDeptName(const Database& db, qint32 key) {
     return textByKey(db, QStringLiteral("deptName"), QStringLiteral("tblDept"), QStringLiteral("deptAuto"), key);
 }
 
-Result<QString> getCounterName(Station& station, qint16 key) {
+Result<QString> getCounterName(Station& station, qint32 key) {
     station.values().counterDisplayName.clear();
     if (!station.db())
         return Result<QString>::failure(Database::noConnectionText());
@@ -61,11 +62,12 @@ Result<qint32> getCounterId(const Database& db, const QString& name) {
     return keyByName<qint32>(db, QStringLiteral("cntAuto"), QStringLiteral("tblCounter"), QStringLiteral("contName"), name);
 }
 
-Result<qint16> getServiceId(const Database& db, const QString& name) {
-    return keyByName<qint16>(db, QStringLiteral("servAuto"), QStringLiteral("tblService"), QStringLiteral("servName"), name);
+Result<qint32> getServiceId(const Database& db, const QString& name) {
+    return keyByName<qint32>(db, QStringLiteral("servAuto"), QStringLiteral("tblService"), QStringLiteral("servName"),
+                             name);
 }
 
-Result<QString> getServiceName(const Database& db, qint16 key) {
+Result<QString> getServiceName(const Database& db, qint32 key) {
     return textByKey(db, QStringLiteral("servName"), QStringLiteral("tblService"), QStringLiteral("servAuto"), key);
 }
 
@@ -73,8 +75,9 @@ Result<QString> getTokenText(const Database& db, qint32 ticketKey) {
     return textByKey(db, QStringLiteral("no_abr"), QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), ticketKey);
 }
 
-Result<qint16> getThemeId(const Database& db, const QString& name) {
-    return keyByName<qint16>(db, QStringLiteral("themeauto"), QStringLiteral("tbltheme"), QStringLiteral("themename"), name);
+Result<qint32> getThemeId(const Database& db, const QString& name) {
+    return keyByName<qint32>(db, QStringLiteral("themeauto"), QStringLiteral("tbltheme"), QStringLiteral("themename"),
+                             name);
 }
 
 Result<bool> isReferenced(const Database& db, const QString& table, const QString& column, qint32 key) {

@@ -210,6 +210,14 @@ Result<int> Schema::version(const Database& db) {
     return row->has_value() ? static_cast<int>((*row)->number(0)) : 0;
 }
 
+QString Schema::missingMessage(const ConnectionInfo& info) {
+    if (info.backend() == Backend::Sqlite)
+        return QStringLiteral("The database file %1 holds no Parlowen tables; 'parlowenctl init' creates them")
+            .arg(info.file);
+    return QStringLiteral("The database %1 on %2 holds no Parlowen tables; 'parlowenctl init' creates them")
+        .arg(info.database, info.host);
+}
+
 Result<int> Schema::upgrade(const Database& db) {
     return upgrade(db, currentVersion());
 }

@@ -28,6 +28,9 @@ public:
 
     // The version the database holds; 0 for a database without any of the system's tables.
     static Result<int> version(const Database& db);
+    // What a station says about a database without the system's tables: which database, and that
+    // 'parlowenctl init' creates them.
+    static QString missingMessage(const ConnectionInfo& info);
     // Creates the tables or brings them to the current version; returns the number of migrations applied.
     static Result<int> upgrade(const Database& db);
     // The same, stopping at toVersion (an older version, for upgrade checks).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -27,8 +28,16 @@ QString Settings::defaultDirectory() {
 
 Settings::Settings(const QString& directory) {
     const QString dir = directory.isEmpty() ? defaultDirectory() : directory;
-    QDir().mkpath(dir);
+    // The store may hold a remembered password: a folder made here is its user's alone, and the file is
+    // created readable by its user only before anything is written into it (writes keep its mode).
+    if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = dir + QStringLiteral("/station.ini");
+    if (!QFileInfo::exists(file)) {
+        QFile created(file);
+        if (created.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            created.close();
+    }
     m_store = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
@@ -43,11 +52,24 @@ QString Settings::get(const QString& app, const QString& section, const QString&
     return m_store->value(path(app, section, key), defaultValue).toString();
 }
 
-void Settings::save(const QString& app, const QString& section, const QString& key, const QString& value) {
+bool Settings::save(const QString& app, const QString& section, const QString& key, const QString& value) {
     m_store->setValue(path(app, section, key), value);
     m_store->sync();
     QFile::setPermissions(m_store->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The value holds for this run either way: its listeners follow it.
     emit changed(path(app, section, key));
+    if (m_store->status() == QSettings::NoError)
+        return true;
+    if (!m_failureReported && m_onWriteFailed) {
+        m_failureReported = true;
+        m_onWriteFailed(writeFailure());
+    }
+    return false;
+}
+
+QString Settings::writeFailure() const {
+    return QStringLiteral("The station settings cannot be written to %1; changes last only until the program ends")
+        .arg(m_store->fileName());
 }
 
 QString Settings::get(const SettingKey& key) const {
@@ -55,8 +77,8 @@ QString Settings::get(const SettingKey& key) const {
                QString::fromUtf8(key.defaultValue));
 }
 
-void Settings::save(const SettingKey& key, const QString& value) {
-    save(QString::fromLatin1(key.app), QString::fromLatin1(key.section), QString::fromLatin1(key.key), value);
+bool Settings::save(const SettingKey& key, const QString& value) {
+    return save(QString::fromLatin1(key.app), QString::fromLatin1(key.section), QString::fromLatin1(key.key), value);
 }
 
 int Settings::number(const SettingKey& key) const {

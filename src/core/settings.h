@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -80,10 +81,16 @@ public:
     QString fileName() const;
 
     QString get(const QString& app, const QString& section, const QString& key, const QString& defaultValue) const;
-    void save(const QString& app, const QString& section, const QString& key, const QString& value);
+    // Stores the value and writes the file at once; false when the file cannot be written (the value then
+    // lives only until the program ends, and the write-failure handler is told the first time).
+    bool save(const QString& app, const QString& section, const QString& key, const QString& value);
 
     QString get(const SettingKey& key) const;
-    void save(const SettingKey& key, const QString& value);
+    bool save(const SettingKey& key, const QString& value);
+    // What the station says when the store cannot be written, naming the file.
+    QString writeFailure() const;
+    // Called once, at the first failed write of the run (the program shows it; logic never prompts).
+    void setWriteFailedHandler(std::function<void(const QString&)> handler) { m_onWriteFailed = std::move(handler); }
     // The value as a whole number, or the key's default when the text is not a number.
     int number(const SettingKey& key) const;
     // A switch stored as "1"/"0".
@@ -121,6 +128,8 @@ signals:
 
 private:
     std::unique_ptr<QSettings> m_store;
+    std::function<void(const QString&)> m_onWriteFailed;
+    bool m_failureReported = false;
 };
 
 } // namespace parlowen

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
@@ -71,25 +72,35 @@ QStringList itemsOf(const QString& content) {
 QString Station::readPathFile() {
     const QString title = QStringLiteral("Check the path.txt file");
     const QString suffix = QStringLiteral("[Check the path.txt file]");
-    QFile file(homeFile(QStringLiteral("path.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_prompt->message(QStringLiteral("File not found") + suffix, title, Prompt::Icon::Critical);
-        return {};
-    }
-    const QStringList items = itemsOf(QString::fromUtf8(file.readAll()));
+    // A record that cannot be read whole is never used for a connection: a password holding a comma
+    // would otherwise send its tail to the name resolver as a host. Messages never repeat field contents.
+    auto problem = [&](const QString& description) {
+        m_pathProblem = QStringLiteral("path.txt in %1: %2").arg(m_home, description);
+        m_prompt->message(description + suffix, title, Prompt::Icon::Critical);
+        return QString();
+    };
+    m_pathProblem.clear();
+    const QString fileName = homeFile(QStringLiteral("path.txt"));
+    if (QFileInfo(fileName).isDir())
+        return problem(QStringLiteral("Path is a folder, not a file"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return problem(QStringLiteral("File not found"));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString content = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        return problem(QStringLiteral("The file is not text"));
+    const QStringList items = itemsOf(content);
     const QStringList fields = items.isEmpty() ? QStringList() : items.constLast().split(QLatin1Char(';'));
     QString* targets[] = {&m_connection.host, &m_connection.database, &m_connection.user, &m_connection.password};
     for (int i = 0; i < 4; ++i) {
-        if (i >= fields.size()) {
-            m_prompt->message(QStringLiteral("Subscript out of range") + suffix, title, Prompt::Icon::Critical);
-            return {};
-        }
+        if (i >= fields.size())
+            return problem(QStringLiteral("Subscript out of range"));
         *targets[i] = fields.at(i);
     }
-    if (fields.size() < 5) {
-        m_prompt->message(QStringLiteral("Subscript out of range") + suffix, title, Prompt::Icon::Critical);
-        return {};
-    }
+    if (fields.size() < 5)
+        return problem(QStringLiteral("Subscript out of range"));
     QString path = fields.at(4).trimmed();
     // The embedded database may be named relative to the program folder.
     if (!path.isEmpty() && QFileInfo(path).isRelative())
@@ -114,31 +125,45 @@ ConnectionInfo Station::effectiveConnection() const {
 }
 
 bool Station::openConnection(bool quiet) {
+    auto failed = [&](const QString& error, bool noDatabase) {
+        m_lastConnectionError = error;
+        m_noDatabase = noDatabase;
+        if (m_onConnectionFailed && !quiet)
+            m_onConnectionFailed();
+        return false;
+    };
+    if (!m_pathProblem.isEmpty())
+        return failed(m_pathProblem, false);
     m_connection.integratedSecurity = effectiveConnection().integratedSecurity;
     // The open connection serves on while it answers and the values are still the ones it was opened with.
     if (m_db && sameConnection(m_openedWith, m_connection) && m_db->isAlive()) {
         m_lastConnectionError.clear();
+        m_noDatabase = false;
         return true;
     }
     auto opened = Database::open(m_connection, m_limits);
-    if (!opened) {
-        m_lastConnectionError = opened.error();
-        if (m_onConnectionFailed && !quiet)
-            m_onConnectionFailed();
-        return false;
-    }
-    // A new embedded database file is set up on first use; an older one is brought forward, once per run.
-    if (m_connection.backend() == Backend::Sqlite && m_schemaCheckedFile != m_connection.file) {
-        auto upgraded = Schema::upgrade(**opened);
-        if (!upgraded) {
-            m_lastConnectionError = upgraded.error();
-            if (m_onConnectionFailed && !quiet)
-                m_onConnectionFailed();
-            return false;
+    if (!opened)
+        return failed(opened.error(), Database::isMissingFile(m_connection));
+    // Only 'parlowenctl init' creates the tables: a database without them is reported, never filled
+    // silently (a deleted or misnamed file would otherwise come back empty). An older embedded database
+    // is brought forward. Each database is checked once per run.
+    const ConnectionInfo& c = m_connection;
+    const QString which = c.backend() == Backend::Sqlite ? c.file : c.host + QLatin1Char(';') + c.database;
+    if (m_schemaChecked != which) {
+        auto version = Schema::version(**opened);
+        if (!version)
+            return failed(version.error(), false);
+        if (*version == 0)
+            return failed(Schema::missingMessage(c), true);
+        if (c.backend() == Backend::Sqlite) {
+            auto upgraded = Schema::upgrade(**opened);
+            if (!upgraded)
+                return failed(upgraded.error(), false);
         }
-        m_schemaCheckedFile = m_connection.file;
+        m_schemaChecked = which;
     }
     m_lastConnectionError.clear();
+    m_noDatabase = false;
     m_db = std::move(opened).value();
     m_openedWith = m_connection;
     emit connectionReplaced(m_db);
@@ -147,7 +172,7 @@ bool Station::openConnection(bool quiet) {
 
 bool Station::reopenConnection(bool quiet) {
     m_openedWith = ConnectionInfo();
-    m_schemaCheckedFile.clear();
+    m_schemaChecked.clear();
     return openConnection(quiet);
 }
 
@@ -162,6 +187,9 @@ Result<std::shared_ptr<Database>> Station::database() const {
 }
 
 Result<std::shared_ptr<Database>> Station::openOwnConnection() const {
+    // A broken path.txt gives no connection, neither shared nor own.
+    if (!m_pathProblem.isEmpty())
+        return Result<std::shared_ptr<Database>>::failure(m_pathProblem, ErrorKind::NoConnection);
     return Database::open(effectiveConnection(), m_limits);
 }
 

@@ -19,12 +19,12 @@ struct StationValues {
     bool isAdmin = false;
     QString loginUserName;
     int loginUserId = 0;
-    qint16 counterId = 0;
-    qint16 counterServiceId = 0;
+    qint32 counterId = 0;
+    qint32 counterServiceId = 0;
     QString counterName;
     QString counterDisplayName;
     qint16 callsSinceReport = 0;
-    qint16 currentThemeId = 0;
+    qint32 currentThemeId = 0;
     int scrollSpeed = 30;
     int printCopies = 1;
 };
@@ -63,8 +63,13 @@ public:
     ConnectionInfo& connection() { return m_connection; }
 
     // Reads path.txt of the program folder into the connection values and returns its fifth field.
-    // A missing file or a short record is reported through the prompt; the values read so far stay.
+    // A missing file or a short record is reported through the prompt; the values read so far stay, but no
+    // connection is attempted with them until the file is read whole or the values are typed again.
     QString readPathFile();
+    // Why the connection values cannot be used (a bad path.txt); empty when they can.
+    const QString& pathFileProblem() const { return m_pathProblem; }
+    // The connection values were typed in the SQL Settings dialog: they may be tried again.
+    void connectionValuesEdited() { m_pathProblem.clear(); }
     // Makes sure the shared connection is open: keeps the open one while it answers and the connection values
     // are those it was opened with, else opens a new one and emits connectionReplaced. On failure calls the
     // failure handler (the screens show the SQL Settings dialog) and returns false; nothing else is reported.
@@ -74,6 +79,8 @@ public:
     // restore), so nothing the old connection holds may serve on.
     bool reopenConnection(bool quiet = false);
     QString lastConnectionError() const { return m_lastConnectionError; }
+    // The last opening failed because the database or its tables do not exist ('parlowenctl init' makes them).
+    bool lastConnectionFoundNoDatabase() const { return m_noDatabase; }
     void setConnectionFailedHandler(std::function<void()> handler) { m_onConnectionFailed = std::move(handler); }
 
     // The shared connection, or the one failure every caller reports: "No database connection".
@@ -111,7 +118,9 @@ private:
     ConnectionInfo m_openedWith; // the values m_db was opened with
     DatabaseLimits m_limits;
     QString m_lastConnectionError;
-    QString m_schemaCheckedFile; // the embedded database whose schema this run has brought up to date
+    QString m_schemaChecked; // the database whose schema this run has checked (and brought up to date)
+    QString m_pathProblem;
+    bool m_noDatabase = false;
     std::function<void()> m_onConnectionFailed;
     StationValues m_values;
 };

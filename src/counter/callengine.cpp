@@ -84,8 +84,8 @@ qint16 CallEngine::loadCallsSinceReport(Station& station) {
     return value;
 }
 
-void CallEngine::saveCallsSinceReport(Station& station) {
-    station.settings().save(keys::CallsSinceReport, QString::number(station.values().callsSinceReport));
+bool CallEngine::saveCallsSinceReport(Station& station) {
+    return station.settings().save(keys::CallsSinceReport, QString::number(station.values().callsSinceReport));
 }
 
 // ---- operations ----

@@ -97,7 +97,7 @@ public:
 
     // callsSinceReport as kept in the station settings between runs, clamped to 0..32767.
     static qint16 loadCallsSinceReport(Station& station);
-    static void saveCallsSinceReport(Station& station);
+    static bool saveCallsSinceReport(Station& station);
 
 private:
     struct State {

@@ -69,11 +69,16 @@ public:
         return std::nullopt;
     }
 
-    // Writes callsSinceReport back and prints the state; a failed action is told on standard error.
+    // Writes callsSinceReport back and prints the state; a failed action, or a count that cannot be
+    // written, is told on standard error.
     int close(const Status& status) {
-        CallEngine::saveCallsSinceReport(m_ctx.station());
+        const bool saved = CallEngine::saveCallsSinceReport(m_ctx.station());
         print();
-        return status ? exitcode::Success : m_ctx.databaseError(status.error());
+        if (!status)
+            return m_ctx.databaseError(status.error());
+        if (!saved)
+            return m_ctx.databaseError(m_ctx.station().settings().writeFailure());
+        return exitcode::Success;
     }
 
 private:
@@ -129,14 +134,27 @@ int call(CliContext& ctx) {
     if (!ok || key <= 0 || key > std::numeric_limits<qint32>::max())
         return ctx.usage(QStringLiteral("Give the ticket key with --ticket KEY (a positive whole number)"));
     const QString kind = ctx.option(QStringLiteral("kind"));
-    return runAction(ctx, [&](CallEngine& e) { return e.callThis(static_cast<qint32>(key), kind); });
+    CounterSession session(ctx);
+    if (auto refused = session.open())
+        return *refused;
+    // The screens call only tickets they list; a key typed here may name no ticket of today at all.
+    Station& station = ctx.station();
+    const auto db = station.database();
+    if (!db)
+        return ctx.databaseError(db.error());
+    auto exists = (*db)->first(QStringLiteral("select tickAuto from tblTicket where tickDate = ? and tickAuto = ?"),
+                               {station.clock().todayText(), key});
+    if (!exists)
+        return ctx.databaseError(exists.error());
+    if (!exists->has_value())
+        return ctx.refuse(QStringLiteral("No ticket of %1 has the key %2").arg(station.clock().todayText()).arg(key));
+    return session.close(session.engine().callThis(static_cast<qint32>(key), kind));
 }
 
 int calls(CliContext& ctx) {
     QString day;
     if (ctx.has(QStringLiteral("date"))) {
-        const QDate date =
-            QDate::fromString(ctx.option(QStringLiteral("date")).trimmed(), QStringLiteral("yyyy-MM-dd"));
+        const QDate date = Clock::parseDay(ctx.option(QStringLiteral("date")));
         if (!date.isValid())
             return ctx.usage(QStringLiteral("Give the day as --date yyyy-MM-dd"));
         day = Clock::dayText(date);

@@ -40,7 +40,7 @@ CounterLists::CounterLists(const Database& db, const Clock& clock, Screen screen
     , m_clock(clock)
     , m_screen(screen) {}
 
-void CounterLists::setCounter(qint16 counterId, qint16 serviceId) {
+void CounterLists::setCounter(qint32 counterId, qint32 serviceId) {
     m_counterId = counterId;
     m_serviceId = serviceId;
 }

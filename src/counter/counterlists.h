@@ -31,7 +31,7 @@ public:
     CounterLists(const Database& db, const Clock& clock, Screen screen);
 
     // The counter and service the lists are for (the station's counterId and counterServiceId).
-    void setCounter(qint16 counterId, qint16 serviceId);
+    void setCounter(qint32 counterId, qint32 serviceId);
 
     // The empty list with its header row and widths.
     Grid layout(List list) const;
@@ -54,8 +54,8 @@ private:
     const Database& m_db;
     const Clock& m_clock;
     Screen m_screen;
-    qint16 m_counterId = 0;
-    qint16 m_serviceId = 0;
+    qint32 m_counterId = 0;
+    qint32 m_serviceId = 0;
 };
 
 } // namespace parlowen

@@ -18,8 +18,8 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
         return std::optional<CounterRow>();
     const Row& r = **row;
     CounterRow c;
-    c.id = static_cast<qint16>(r.number(0));
-    c.serviceId = static_cast<qint16>(r.number(1));
+    c.id = static_cast<qint32>(r.number(0));
+    c.serviceId = static_cast<qint32>(r.number(1));
     c.name = r.text(2);
     c.displayName = r.text(3);
     c.countNameA = r.text(4);
@@ -27,7 +27,7 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
     return std::optional<CounterRow>(c);
 }
 
-Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint16 id) {
+Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint32 id) {
     auto row = db.first(QStringLiteral("select contName from tblCounter where cntAuto = ?"), {int(id)});
     if (!row)
         return Result<std::optional<CounterRow>>::failure(row.error());

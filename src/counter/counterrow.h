@@ -14,8 +14,8 @@ class Station;
 
 // The counter a station acts as, read from its tblCounter row.
 struct CounterRow {
-    qint16 id = 0;
-    qint16 serviceId = 0;
+    qint32 id = 0;
+    qint32 serviceId = 0;
     QString name;
     QString displayName;
     QString countNameA;
@@ -24,7 +24,7 @@ struct CounterRow {
     // The counter of that name (case and trailing blanks ignored); empty when there is none.
     static Result<std::optional<CounterRow>> byName(const Database& db, const QString& name);
     // The counter with that key; empty when there is none.
-    static Result<std::optional<CounterRow>> byId(const Database& db, qint16 id);
+    static Result<std::optional<CounterRow>> byId(const Database& db, qint32 id);
 
     // Makes the station act as this counter the way its screen does when it opens: the terminal keeps the
     // counter's names for its call rows, the console writes its own names and empties counterName.

@@ -14,7 +14,7 @@ const QString servicePrefix = QStringLiteral("Service Name  : ");
 TokenTransfer::TokenTransfer(const Database& db)
     : m_db(db) {}
 
-Result<QList<TokenTransfer::Token>> TokenTransfer::addTokens(const QString& today, qint16 serviceId) const {
+Result<QList<TokenTransfer::Token>> TokenTransfer::addTokens(const QString& today, qint32 serviceId) const {
     auto rows = m_db.select(QStringLiteral("select no_abr, tickAuto from tblTicket where tickDate = ? and servAuto = ? "
                                            "order by tickno asc"),
                             {today, int(serviceId)});
@@ -41,7 +41,7 @@ Result<QString> TokenTransfer::serviceLine(const QString& counterName) const {
     return row->has_value() ? servicePrefix + (**row).text(0) : servicePrefix + QStringLiteral("Not Found");
 }
 
-Result<TokenTransfer::Outcome> TokenTransfer::transfer(qint64 ticketKey, const QString& target, qint16 ownCounter,
+Result<TokenTransfer::Outcome> TokenTransfer::transfer(qint64 ticketKey, const QString& target, qint32 ownCounter,
                                                        const QString& note) const {
     auto targetId = getCounterId(m_db, target);
     if (!targetId)

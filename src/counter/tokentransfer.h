@@ -30,7 +30,7 @@ public:
     explicit TokenTransfer(const Database& db);
 
     // addTokens: today's tickets of the service in every state, lowest number first.
-    Result<QList<Token>> addTokens(const QString& today, qint16 serviceId) const;
+    Result<QList<Token>> addTokens(const QString& today, qint32 serviceId) const;
     // addcount: the names of the active counters.
     Result<QStringList> addcount() const;
     // The service line for a counter name: "Service Name  : " and its service, or "Service Name  : Not Found".
@@ -38,7 +38,7 @@ public:
 
     // The transfer of the ticket to the counter named target, made by the station acting as ownCounter.
     // One conditional update of the ticket row, so a ticket deleted meanwhile writes nothing.
-    Result<Outcome> transfer(qint64 ticketKey, const QString& target, qint16 ownCounter, const QString& note) const;
+    Result<Outcome> transfer(qint64 ticketKey, const QString& target, qint32 ownCounter, const QString& note) const;
 
     static QString outcomeText(Outcome outcome);
 

@@ -75,8 +75,8 @@ Result<bool> Login::signInCounter(const QString& counter, const QString& user, c
         if (!upgraded)
             return Result<bool>::failure(upgraded.error());
         StationValues& v = m_station.values();
-        v.counterId = static_cast<qint16>(r.number(0));
-        v.counterServiceId = static_cast<qint16>(r.number(1));
+        v.counterId = static_cast<qint32>(r.number(0));
+        v.counterServiceId = static_cast<qint32>(r.number(1));
         v.isAdmin = false;
         return true;
     }

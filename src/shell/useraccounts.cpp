@@ -39,13 +39,28 @@ Result<qint64> UserAccounts::add(const QString& name, const QString& typedPasswo
 }
 
 Result<bool> UserAccounts::remove(qint64 key) const {
-    // One statement, so two stations removing at once still leave an account behind.
-    auto removed = m_db.exec(QStringLiteral("delete from tbluser where userAuto = ? "
-                                            "and (select count(*) from tbluser) > 1"),
-                             {key});
-    if (!removed)
-        return Result<bool>::failure(removed.error());
-    return *removed == 1;
+    // The count and the delete are one step: on a server, two stations removing different accounts at
+    // once would each still count the other's account and leave none. The table lock makes the second
+    // wait and count again after the first has finished.
+    bool removed = false;
+    Status done = m_db.transaction([&]() -> Status {
+        const QString lock = m_db.dialect().lockForWrite(QStringLiteral("tbluser"));
+        if (!lock.isEmpty()) {
+            auto locked = m_db.exec(lock);
+            if (!locked)
+                return Status::of(locked);
+        }
+        auto deleted = m_db.exec(QStringLiteral("delete from tbluser where userAuto = ? "
+                                                "and (select count(*) from tbluser) > 1"),
+                                 {key});
+        if (!deleted)
+            return Status::of(deleted);
+        removed = *deleted == 1;
+        return {};
+    });
+    if (!done)
+        return Result<bool>::failureFrom(done);
+    return removed;
 }
 
 } // namespace parlowen

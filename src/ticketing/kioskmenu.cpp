@@ -62,7 +62,7 @@ Status KioskMenu::addDept(const QString& type) {
     return {};
 }
 
-Status KioskMenu::addServ(qint16 deptKey) {
+Status KioskMenu::addServ(qint32 deptKey) {
     startList(QStringLiteral("Select Service"), 4000);
     m_mode = Mode::Services;
     Status status;
@@ -94,16 +94,20 @@ void KioskMenu::addimg(const QString& file) {
         m_picture = QFileInfo::exists(file) ? QImage(file) : QImage();
     for (int row = 1; row < m_grid.rowCount(); ++row)
         m_grid.cell(row, 1).picture = m_picture;
+    // The button picture points forward; the way back points the other way.
+    const int last = m_grid.rowCount() - 1;
+    if (m_mode == Mode::Services && last >= 1 && m_grid.text(last, 1) == backText())
+        m_grid.cell(last, 1).picture = m_picture.mirrored(true, false);
 }
 
 QString KioskMenu::buttonPicture() const {
     return m_station.homeFile(QStringLiteral("design/01.jpg"));
 }
 
-qint16 KioskMenu::keyAt(int row) const {
+qint32 KioskMenu::keyAt(int row) const {
     if (row < 1 || row >= m_grid.rowCount())
         return 0;
-    return static_cast<qint16>(m_grid.text(row, 0).toInt());
+    return static_cast<qint32>(m_grid.text(row, 0).toInt());
 }
 
 KioskMenu::Touch KioskMenu::touchAction(int row, bool walkInSelected) const {

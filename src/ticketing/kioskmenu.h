@@ -26,7 +26,7 @@ public:
     // Lists the active departments whose type is the given text (case and trailing blanks ignored).
     Status addDept(const QString& type);
     // Lists the active services of the department: name, a line break, description; then "<-Back".
-    Status addServ(qint16 deptKey);
+    Status addServ(qint32 deptKey);
     // Loads the button picture and sets it behind every entry; a missing file leaves the entries without one.
     void addimg(const QString& file);
 
@@ -35,7 +35,7 @@ public:
 
     const Grid& grid() const { return m_grid; }
     // The key of an entry row (column 0); 0 for the header, "<-Back" or a row out of range.
-    qint16 keyAt(int row) const;
+    qint32 keyAt(int row) const;
 
     // A service row issues a token only while walk-in is the chosen type; the last row of a service list
     // ("<-Back") returns to the departments; a department row opens its services and never issues a token.

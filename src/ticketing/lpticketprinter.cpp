@@ -66,8 +66,11 @@ LpTicketPrinter::LpTicketPrinter(const Settings& settings, const QPageSize& page
     , m_pageSize(pageSize) {}
 
 std::unique_ptr<PrintDevice> LpTicketPrinter::beginTicket() {
+    // Without the print system's client there is no printer to hand the ticket to.
+    m_failure = QStringLiteral("No printer is installed");
     if (QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty())
         return nullptr;
+    m_failure = QStringLiteral("The ticket cannot be laid out for the printer (no temporary folder)");
     auto device = std::make_unique<LpPrintDevice>(m_settings.printerName(), m_pageSize);
     if (!device->isOpen())
         return nullptr;

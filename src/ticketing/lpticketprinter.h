@@ -18,10 +18,12 @@ class LpTicketPrinter final : public TicketPrinter {
 public:
     LpTicketPrinter(const Settings& settings, const QPageSize& pageSize);
     std::unique_ptr<PrintDevice> beginTicket() override;
+    QString failure() const override { return m_failure; }
 
 private:
     const Settings& m_settings;
     QPageSize m_pageSize;
+    QString m_failure;
 };
 
 } // namespace parlowen

@@ -52,7 +52,7 @@ Result<std::optional<ServiceNumber>> ServiceNumbers::getData(qint64 key) const {
     const Row& r = **row;
     ServiceNumber entry;
     // A service deleted since shows no name; the edit screen then asks for one before saving.
-    auto name = getServiceName(m_db, static_cast<qint16>(r.number(0)));
+    auto name = getServiceName(m_db, static_cast<qint32>(r.number(0)));
     if (!name)
         return R::failure(name.error());
     entry.service = *name;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTime>
 
+#include <cmath>
 #include <memory>
 
 namespace parlowen {
@@ -43,7 +44,7 @@ QJsonValue jsonOf(const QVariant& value) {
 }
 
 QDate parseDay(const QString& text) {
-    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return Clock::parseDay(text);
 }
 
 int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
@@ -71,7 +72,7 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
     if (ctx.has(QStringLiteral("paper"))) {
         bool ok = false;
         paperMm = ctx.option(QStringLiteral("paper")).toDouble(&ok);
-        if (!ok || paperMm < 40 || paperMm > 420)
+        if (!ok || !std::isfinite(paperMm) || paperMm < 40 || paperMm > 420)
             return ctx.usage(QStringLiteral("--paper takes the paper width in millimetres, from 40 to 420"));
     }
 
@@ -131,10 +132,21 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
         return ctx.refuse(TokenIssuer::limitMessage());
     if (outcome.kind == IssueOutcome::Kind::Failed)
         return ctx.databaseError(outcome.error);
+    // The token is stored and printed on standard output all the same: the caller must know that the
+    // visitor holds no paper.
+    const int code = outcome.printError.isEmpty() ? exitcode::Success : exitcode::NotPrinted;
+    auto reportPrint = [&] {
+        if (code == exitcode::NotPrinted) {
+            ctx.out().flush();
+            ctx.err() << "Token " << outcome.token.text
+                      << " is stored but its ticket was not printed: " << outcome.printError << Qt::endl;
+        }
+        return code;
+    };
 
     if (!ctx.json()) {
         ctx.out() << outcome.token.text << Qt::endl;
-        return exitcode::Success;
+        return reportPrint();
     }
     auto row = ticketRow(db, outcome.token.ticketKey);
     if (!row)
@@ -145,7 +157,7 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
             object.insert(column, jsonOf((*row)->value(column)));
     }
     ctx.out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return exitcode::Success;
+    return reportPrint();
 }
 
 int queue(CliContext& ctx) {
@@ -210,7 +222,8 @@ QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
          QStringLiteral("issue the next token of a service and print its text"),
          QStringLiteral(
              "Numbers as the kiosk does: the day's highest number of the service + 1, else its start number.\n"
-             "A number past the service's end number is refused with \"Limit\" (exit 3). From the command\n"
+             "A number past the service's end number is refused with \"Limit\" (exit 3); a token stored\n"
+             "whose ticket could not be printed exits 5 with the reason on standard error. From the command\n"
              "line no copy is printed unless --copies says so; --pdf writes the ticket to a file (a roll 80 mm\n"
              "wide unless --paper says otherwise) instead of the station's ticket printer. --type, --to and --at "
              "create report, appointment and\n"

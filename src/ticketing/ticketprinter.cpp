@@ -17,6 +17,11 @@ QString PdfTicketPrinter::copyFileName(const QString& fileName, int copy) {
     return stem + QStringLiteral("-%1").arg(copy) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
+QString PdfTicketPrinter::failure() const {
+    return QStringLiteral("Cannot write the ticket file %1")
+        .arg(copyFileName(m_fileName, static_cast<int>(m_files.size()) + 1));
+}
+
 std::unique_ptr<PrintDevice> PdfTicketPrinter::beginTicket() {
     const QString file = copyFileName(m_fileName, static_cast<int>(m_files.size()) + 1);
     auto device = std::make_unique<PdfPrintDevice>(file, m_pageSize);

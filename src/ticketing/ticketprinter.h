@@ -14,8 +14,10 @@ class TicketPrinter {
 public:
     virtual ~TicketPrinter() = default;
     // A new document ready for the layout, or null when the printer cannot take one; the ticket is then
-    // skipped without a message.
+    // skipped (the row stays stored) and failure() says why.
     virtual std::unique_ptr<PrintDevice> beginTicket() = 0;
+    // Why the last beginTicket gave no document, in words for the operator.
+    virtual QString failure() const { return QStringLiteral("The ticket printer cannot be opened"); }
 };
 
 // Tickets written as PDF files: the first copy to the given file, further copies beside it with "-2",
@@ -29,6 +31,7 @@ public:
 
     // The files written so far, in order.
     const QStringList& files() const { return m_files; }
+    QString failure() const override;
     static QString copyFileName(const QString& fileName, int copy);
 
 private:

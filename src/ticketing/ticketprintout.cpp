@@ -42,7 +42,7 @@ Status TicketPrintout::getcompDet() {
     return {};
 }
 
-Result<QString> TicketPrintout::getNowServing(qint16 serviceKey) const {
+Result<QString> TicketPrintout::getNowServing(qint32 serviceKey) const {
     if (!m_station.db())
         return Result<QString>::failure(Database::noConnectionText());
     const Database& db = *m_station.db();
@@ -65,17 +65,19 @@ QString TicketPrintout::dateTimeText(const QDateTime& now) {
            locale.toString(now.time(), timeFormat);
 }
 
-void TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenText, qint16 serviceKey,
-                                const QString& caption, const QString& description) const {
+Status TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenText, qint32 serviceKey,
+                                  const QString& caption, const QString& description) const {
     // A failed look-up prints the label alone, like a service nobody has called yet.
     const QString nowServing = getNowServing(serviceKey).valueOr(QString());
     std::unique_ptr<PrintDevice> device = printer.beginTicket();
     if (!device)
-        return;
-    printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now());
+        return Status::failure(printer.failure());
+    if (!printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now()))
+        return Status::failure(QStringLiteral("The printer refused the ticket"));
+    return {};
 }
 
-void TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, const QString& caption,
+bool TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, const QString& caption,
                                  const QString& description, const QString& nowServing, const QDateTime& now) const {
     if (!m_logo.isNull())
         device.drawPicture(m_logo, QRect(LogoLeft, LogoTop, LogoWidth, LogoHeight));
@@ -115,7 +117,7 @@ void TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, 
     printAligned(device, QStringLiteral("Powered By  Corvantis"), 2);
     for (int i = 0; i < 3; ++i)
         device.printLine(QString());
-    device.endDocument();
+    return device.endDocument();
 }
 
 } // namespace parlowen

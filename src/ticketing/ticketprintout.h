@@ -31,14 +31,14 @@ public:
     const QString& companyAddress() const { return m_companyAddress; }
 
     // The token of the service called most recently today, "" when none has been called yet.
-    Result<QString> getNowServing(qint16 serviceKey) const;
+    Result<QString> getNowServing(qint32 serviceKey) const;
 
     // Prints one copy of a ticket. Every step that fails is skipped and the next one goes on: a ticket
     // that cannot be printed never stops the token from being stored, and nothing is reported.
-    void startPrint(TicketPrinter& printer, const QString& tokenText, qint16 serviceKey, const QString& caption,
-                    const QString& description) const;
+    Status startPrint(TicketPrinter& printer, const QString& tokenText, qint32 serviceKey, const QString& caption,
+                      const QString& description) const;
     // The same layout on an open document, which is then ended.
-    void printTicket(PrintDevice& device, const QString& tokenText, const QString& caption, const QString& description,
+    bool printTicket(PrintDevice& device, const QString& tokenText, const QString& caption, const QString& description,
                      const QString& nowServing, const QDateTime& now) const;
 
     // The date and time line: the station's short date and its time of day with seconds.

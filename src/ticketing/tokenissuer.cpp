@@ -54,12 +54,12 @@ QDate TokenIssuer::date() const {
     return m_date.isValid() ? m_date : m_clock.today();
 }
 
-void TokenIssuer::selectEntry(qint16 serviceKey, const QString& caption) {
+void TokenIssuer::selectEntry(qint32 serviceKey, const QString& caption) {
     m_entryKey = serviceKey;
     m_entryCaption = caption;
 }
 
-Result<qint16> TokenIssuer::getToken(qint16 serviceKey) const {
+Result<qint16> TokenIssuer::getToken(qint32 serviceKey) const {
     const auto connection = database();
     if (!connection)
         return Result<qint16>::failureFrom(connection);
@@ -86,11 +86,11 @@ IssueOutcome TokenIssuer::getEnd(qint16 number) {
     return outcome;
 }
 
-IssueOutcome TokenIssuer::getEndBulk(qint16 number, qint16 serviceKey, const QString& serviceName) {
+IssueOutcome TokenIssuer::getEndBulk(qint16 number, qint32 serviceKey, const QString& serviceName) {
     return claimAndPrint(number, serviceKey, serviceName, TicketKind{});
 }
 
-IssueOutcome TokenIssuer::issue(qint16 number, qint16 serviceKey, const QString& caption, const TicketKind& kind) {
+IssueOutcome TokenIssuer::issue(qint16 number, qint32 serviceKey, const QString& caption, const TicketKind& kind) {
     return claimAndPrint(number, serviceKey, caption, kind);
 }
 
@@ -101,11 +101,11 @@ Result<qint64> TokenIssuer::addRc(qint16 number, const QString& prefix) {
     return stored;
 }
 
-Result<qint64> TokenIssuer::addRcBulk(qint16 number, const QString& prefix, qint16 serviceKey) {
+Result<qint64> TokenIssuer::addRcBulk(qint16 number, const QString& prefix, qint32 serviceKey) {
     return store(number, prefix, serviceKey, TicketKind{});
 }
 
-Result<qint64> TokenIssuer::store(qint16 number, const QString& prefix, qint16 serviceKey,
+Result<qint64> TokenIssuer::store(qint16 number, const QString& prefix, qint32 serviceKey,
                                   const TicketKind& kind) const {
     const auto connection = database();
     if (!connection)
@@ -124,7 +124,7 @@ Result<qint64> TokenIssuer::store(qint16 number, const QString& prefix, qint16 s
                        {QStringLiteral("appTime"), kind.appTime.isEmpty() ? clock.hourMinute() : kind.appTime}});
 }
 
-IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const QString& caption,
+IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint32 serviceKey, const QString& caption,
                                         const TicketKind& kind) {
     const auto connection = database();
     if (!connection)
@@ -207,8 +207,12 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint16 serviceKey, const 
         // The description is read only when there is paper to print it on.
         auto description = db->first(QStringLiteral("select servdesc from tblService where servAuto = ?"), {service});
         const QString text = description && description->has_value() ? (*description)->text(0) : QString();
-        for (int copy = 0; copy < copies; ++copy)
-            m_printout.startPrint(*m_printer, outcome.token.text, serviceKey, caption, text);
+        for (int copy = 0; copy < copies; ++copy) {
+            // Every copy is tried; the caller is told about the first that failed, never silently.
+            const Status printed = m_printout.startPrint(*m_printer, outcome.token.text, serviceKey, caption, text);
+            if (!printed && outcome.printError.isEmpty())
+                outcome.printError = printed.error();
+        }
     }
     return outcome;
 }

@@ -27,7 +27,7 @@ struct IssuedToken {
     qint64 ticketKey = 0;
     qint16 number = 0;
     QString text; // prefix followed by the number
-    qint16 serviceKey = 0;
+    qint32 serviceKey = 0;
     QString tickDate; // 'yyyy-MM-dd'
     int retries = 0;  // numbers found taken by another station in the meantime
 };
@@ -37,6 +37,9 @@ struct IssueOutcome {
     Kind kind = Kind::Failed;
     IssuedToken token;
     QString error; // the database's reason when Failed
+    // Issued, but a copy could not be printed: why (the row is stored all the same). Empty when every
+    // copy printed or none was asked for.
+    QString printError;
 
     bool issued() const { return kind == Kind::Issued; }
 };
@@ -68,32 +71,32 @@ public:
     void resetDate() { m_date = QDate(); }
 
     // The kiosk entry the next token is for: the service key and the caption shown on the kiosk.
-    void selectEntry(qint16 serviceKey, const QString& caption);
+    void selectEntry(qint32 serviceKey, const QString& caption);
 
     // The next free number of the service for the day of the date field; -1 when the day has used every
     // 16-bit number (issuing it is refused as "Limit").
-    Result<qint16> getToken(qint16 serviceKey) const;
+    Result<qint16> getToken(qint32 serviceKey) const;
 
     // Kiosk path: checks the limit for the selected entry, stores the row, prints the copies, then sets
     // the date field back to today. Nothing is shown from here: the outcome says "Limit" or the failure.
     IssueOutcome getEnd(qint16 number);
     // Bulk path: the same for the given service, with its name as the ticket's caption; the date field stays.
-    IssueOutcome getEndBulk(qint16 number, qint16 serviceKey, const QString& serviceName);
+    IssueOutcome getEndBulk(qint16 number, qint32 serviceKey, const QString& serviceName);
     // Any ticket kind, for the given service and caption; the date field stays.
-    IssueOutcome issue(qint16 number, qint16 serviceKey, const QString& caption, const TicketKind& kind);
+    IssueOutcome issue(qint16 number, qint32 serviceKey, const QString& caption, const TicketKind& kind);
 
     // Stores the row of the selected entry and sets the date field back to today.
     Result<qint64> addRc(qint16 number, const QString& prefix);
     // Stores the row for the given service; the date field stays.
-    Result<qint64> addRcBulk(qint16 number, const QString& prefix, qint16 serviceKey);
+    Result<qint64> addRcBulk(qint16 number, const QString& prefix, qint32 serviceKey);
 
     // The highest token number there can be: numbers are 16-bit.
     static constexpr int MaxNumber = 32767;
     static const QString& limitMessage();
 
 private:
-    Result<qint64> store(qint16 number, const QString& prefix, qint16 serviceKey, const TicketKind& kind) const;
-    IssueOutcome claimAndPrint(qint16 number, qint16 serviceKey, const QString& caption, const TicketKind& kind);
+    Result<qint64> store(qint16 number, const QString& prefix, qint32 serviceKey, const TicketKind& kind) const;
+    IssueOutcome claimAndPrint(qint16 number, qint32 serviceKey, const QString& caption, const TicketKind& kind);
 
     // The connection the next statements run on, or the failure of having none.
     Result<std::shared_ptr<Database>> database() const;
@@ -104,7 +107,7 @@ private:
     TicketPrintout& m_printout;
     TicketPrinter* m_printer;
     QDate m_date;
-    qint16 m_entryKey = 0;
+    qint32 m_entryKey = 0;
     QString m_entryCaption;
 };
 

@@ -143,6 +143,7 @@ private slots:
     void listRefillsWhenOpenedAndActivated();
     void saveOpensClosedListAndRefillsIt();
     void addOnOpenEditScreenKeepsIt();
+    void enterOpensRowAndTypingIsKept();
     void addOnUnchangedEntryOpensEmptyScreen();
     void refusedInsertShowsDatabaseError();
     void refusedUpdateShowsDatabaseError();
@@ -850,6 +851,27 @@ void TestAdminScreens::saveOpensClosedListAndRefillsIt() {
     QVERIFY(isOpen(reopened));
     QCOMPARE(column(reopened, 3), QStringList{"Blood"});
     QCOMPARE(column(reopened, 2), QStringList{"Lab"});
+}
+
+void TestAdminScreens::enterOpensRowAndTypingIsKept() {
+    const qint64 lab = addDept(db(), "Lab");
+    const qint64 xray = addDept(db(), "X-Ray");
+    auto* list = open<frmDeptLst>(station());
+    clickRow(list, 1);
+    QTest::keyClick(gridOf(list), Qt::Key_Return);
+    auto* edit = findScreen<frmDept>();
+    QVERIFY(edit);
+    QCOMPARE(text(edit, "lblRef"), QString::number(lab));
+    setText(edit, "txtDept", "Lab typed");
+    // Another entry opened while typing is unsaved: the typing stays and its screen comes forward.
+    doubleClickRow(list, 2);
+    QCOMPARE(findScreen<frmDept>(), edit);
+    QCOMPARE(text(edit, "txtDept"), QString("Lab typed"));
+    QCOMPARE(text(edit, "lblRef"), QString::number(lab));
+    // Unchanged, it makes way for the entry asked for.
+    setText(edit, "txtDept", "Lab");
+    doubleClickRow(list, 2);
+    QCOMPARE(text(findScreen<frmDept>(), "lblRef"), QString::number(xray));
 }
 
 void TestAdminScreens::addOnOpenEditScreenKeepsIt() {

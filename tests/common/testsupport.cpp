@@ -105,11 +105,16 @@ TestStation::TestStation(bool createSchema) {
     m_station->setClock(std::move(clock));
     m_station->readPathFile();
     if (createSchema) {
-        if (!m_station->openConnection())
-            qFatal("Cannot open the test database: %s", qPrintable(m_station->lastConnectionError()));
-        auto upgraded = Schema::upgrade(*m_station->db());
+        // Creating a database is the installer's step ('parlowenctl init'); stations only open one.
+        auto created = Database::open(m_station->connection(), 10, true);
+        if (!created)
+            qFatal("Cannot create the test database: %s", qPrintable(created.error()));
+        auto upgraded = Schema::upgrade(**created);
         if (!upgraded)
             qFatal("Cannot create the schema: %s", qPrintable(upgraded.error()));
+        created->reset();
+        if (!m_station->openConnection())
+            qFatal("Cannot open the test database: %s", qPrintable(m_station->lastConnectionError()));
     }
 }
 

@@ -258,7 +258,12 @@ void TestConnections::noConnectionIsOneFailure() {
     QVERIFY(!none);
     QCOMPARE(none.error(), QStringLiteral("No database connection"));
     QCOMPARE(none.errorKind(), ErrorKind::NoConnection);
-    QVERIFY(t.station().openConnection());
+    // Only the installer's step creates the database; the station then opens it.
+    auto created = Database::open(t.station().connection(), 10, true);
+    QVERIFY2(created, qPrintable(created.error()));
+    QVERIFY(Schema::upgrade(**created));
+    created->reset();
+    QVERIFY2(t.station().openConnection(), qPrintable(t.station().lastConnectionError()));
     auto some = t.station().database();
     QVERIFY(some);
     QCOMPARE(*some, t.station().sharedDb());
@@ -266,8 +271,9 @@ void TestConnections::noConnectionIsOneFailure() {
 
 void TestConnections::upgradeFromVersionOne() {
     TestStation t(false);
-    auto open = Database::open(t.station().connection());
-    QVERIFY(open);
+    // Created as the installer did when version 1 was current.
+    auto open = Database::open(t.station().connection(), 10, true);
+    QVERIFY2(open, qPrintable(open.error()));
     Database& db = **open;
     auto first = Schema::upgrade(db, 1);
     QVERIFY2(first, qPrintable(first.error()));

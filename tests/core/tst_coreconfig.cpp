@@ -61,6 +61,7 @@ private slots:
     void settingsNamesIgnoreCase();
     void settingsDefaults();
     void settingsFilePrivate();
+    void settingsUnwritableReportedOnce();
     void programFolderPrecedence();
     void passwordHash();
     void printAligned_data();
@@ -170,11 +171,39 @@ void TestCoreConfig::settingsDefaults() {
 
 void TestCoreConfig::settingsFilePrivate() {
     QTemporaryDir dir;
-    Settings s(dir.path());
-    s.save(keys::LoginPassword, QStringLiteral("secret"));
-    const auto perms = QFile::permissions(s.fileName());
-    QVERIFY(perms & QFileDevice::ReadOwner);
-    QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+    const QString folder = dir.path() + QStringLiteral("/station");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    Settings s(folder);
+    // Private from the start: before the first value is written, not changed afterwards.
+    QVERIFY(QFile::exists(s.fileName()));
+    QCOMPARE(QFile::permissions(s.fileName()) & (ownerOnly | others), ownerOnly);
+    QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+    QVERIFY(s.save(keys::LoginPassword, QStringLiteral("secret")));
+    QCOMPARE(QFile::permissions(s.fileName()) & (ownerOnly | others), ownerOnly);
+}
+
+void TestCoreConfig::settingsUnwritableReportedOnce() {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Settings s(blocker.fileName() + QStringLiteral("/station"));
+    QStringList told;
+    s.setWriteFailedHandler([&](const QString& text) { told << text; });
+    QVERIFY(!s.save(keys::CallsSinceReport, QStringLiteral("3")));
+    QVERIFY(!s.save(keys::PrinterName, QStringLiteral("Hall")));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.at(0).startsWith(QStringLiteral("The station settings cannot be written to ") + blocker.fileName() +
+                                  QStringLiteral("/station/station.ini")));
+    QCOMPARE(s.get(keys::CallsSinceReport), QStringLiteral("3")); // kept for the rest of the run
+
+    QTemporaryDir fine;
+    Settings ok(fine.path());
+    ok.setWriteFailedHandler([&](const QString& text) { told << text; });
+    QVERIFY(ok.save(keys::CallsSinceReport, QStringLiteral("3")));
+    QCOMPARE(told.size(), 1);
 }
 
 void TestCoreConfig::programFolderPrecedence() {

@@ -28,8 +28,9 @@ private slots:
     void lookupsNotFound();
     void lookupTakesFirstOfDuplicates();
     void counterNameKeepsDisplayName();
-    void lookupsNarrowToSixteenBits();
+    void lookupsKeepWideKeys();
     void isReferencedByAnyDay();
+    void sidecarsGetTheDatabaseModeBack();
     void insertUpdateRemove();
     void uniqueTicketNumberRefused();
     void minuteDifferenceCountsBoundaries_data();
@@ -166,7 +167,7 @@ void TestCoreDb::awkwardNamesKeptIntact() {
     auto found = getDeptId(db(), name);
     QVERIFY2(found.ok(), qPrintable(found.error()));
     QCOMPARE(qint64(*found), key);
-    auto back = getDeptName(db(), static_cast<qint16>(key));
+    auto back = getDeptName(db(), static_cast<qint32>(key));
     QVERIFY(back.ok());
     QCOMPARE(*back, name);
     auto all = db().select(QStringLiteral("select * from tblDept"));
@@ -189,22 +190,22 @@ void TestCoreDb::lookups() {
     QVERIFY(theme.ok());
 
     QCOMPARE(qint64(*getDeptId(db(), QStringLiteral("radiology "))), dept);
-    QCOMPARE(*getDeptName(db(), static_cast<qint16>(dept)), QStringLiteral("Radiology"));
+    QCOMPARE(*getDeptName(db(), static_cast<qint32>(dept)), QStringLiteral("Radiology"));
     QCOMPARE(qint64(*getServiceId(db(), QStringLiteral("X-RAY"))), service);
-    QCOMPARE(*getServiceName(db(), static_cast<qint16>(service)), QStringLiteral("X-Ray"));
+    QCOMPARE(*getServiceName(db(), static_cast<qint32>(service)), QStringLiteral("X-Ray"));
     QCOMPARE(qint64(*getCounterId(db(), QStringLiteral("desk 1"))), counter);
     QCOMPARE(*getTokenText(db(), static_cast<qint32>(*ticket)), QStringLiteral("X7"));
     QCOMPARE(qint64(*getThemeId(db(), QStringLiteral("Black H"))), *theme);
 }
 
 void TestCoreDb::lookupsNotFound() {
-    QCOMPARE(*getDeptId(db(), QStringLiteral("none")), qint16(0));
+    QCOMPARE(*getDeptId(db(), QStringLiteral("none")), qint32(0));
     QCOMPARE(*getDeptName(db(), 42), QString());
-    QCOMPARE(*getServiceId(db(), QStringLiteral("none")), qint16(0));
+    QCOMPARE(*getServiceId(db(), QStringLiteral("none")), qint32(0));
     QCOMPARE(*getServiceName(db(), 42), QString());
     QCOMPARE(*getCounterId(db(), QStringLiteral("none")), qint32(0));
     QCOMPARE(*getTokenText(db(), 42), QString());
-    QCOMPARE(*getThemeId(db(), QStringLiteral("KU6")), qint16(0));
+    QCOMPARE(*getThemeId(db(), QStringLiteral("KU6")), qint32(0));
     m_station->station().values().counterDisplayName = QStringLiteral("stale");
     QCOMPARE(*getCounterName(m_station->station(), 42), QString());
     QCOMPARE(m_station->station().values().counterDisplayName, QString());
@@ -220,18 +221,52 @@ void TestCoreDb::lookupTakesFirstOfDuplicates() {
 void TestCoreDb::counterNameKeepsDisplayName() {
     const qint64 service = addService(db(), addDept(db(), QStringLiteral("D")), QStringLiteral("S"));
     const qint64 counter = addCounter(db(), service, QStringLiteral("Counter 4"), QStringLiteral("Room 4"));
-    auto name = getCounterName(m_station->station(), static_cast<qint16>(counter));
+    auto name = getCounterName(m_station->station(), static_cast<qint32>(counter));
     QVERIFY(name.ok());
     QCOMPARE(*name, QStringLiteral("Counter 4"));
     QCOMPARE(m_station->station().values().counterDisplayName, QStringLiteral("Room 4"));
 }
 
-void TestCoreDb::lookupsNarrowToSixteenBits() {
-    // Keys beyond 16 bits are narrowed as the screens hold them; counters keep 32 bits.
-    QVERIFY(db().exec(QStringLiteral("insert into tblDept (deptAuto, deptName, deptDesc, active) values (70000, 'Big', 'Walk-In', 1)")).ok());
-    QCOMPARE(*getDeptId(db(), QStringLiteral("Big")), static_cast<qint16>(70000));
-    QVERIFY(db().exec(QStringLiteral("insert into tblCounter (cntAuto, servAuto, contName, active) values (70000, 1, 'Far', 1)")).ok());
+void TestCoreDb::lookupsKeepWideKeys() {
+    // Keys past 16 bits come back whole: a narrowed key would name another row or a negative one.
+    QVERIFY(
+        db().exec(QStringLiteral(
+                      "insert into tblDept (deptAuto, deptName, deptDesc, active) values (70000, 'Big', 'Walk-In', 1)"))
+            .ok());
+    QCOMPARE(*getDeptId(db(), QStringLiteral("Big")), qint32(70000));
+    QCOMPARE(*getDeptName(db(), 70000), QStringLiteral("Big"));
+    QVERIFY(
+        db().exec(QStringLiteral(
+                      "insert into tblService (servAuto, deptAuto, servName, active) values (40000, 70000, 'Wide', 1)"))
+            .ok());
+    QCOMPARE(*getServiceId(db(), QStringLiteral("Wide")), qint32(40000));
+    QCOMPARE(*getServiceName(db(), 40000), QStringLiteral("Wide"));
+    QVERIFY(db().exec(QStringLiteral(
+                          "insert into tblCounter (cntAuto, servAuto, contName, active) values (70000, 1, 'Far', 1)"))
+                .ok());
     QCOMPARE(*getCounterId(db(), QStringLiteral("Far")), qint32(70000));
+    QCOMPARE(*getCounterName(m_station->station(), 70000), QStringLiteral("Far"));
+}
+
+void TestCoreDb::sidecarsGetTheDatabaseModeBack() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("the -wal and -shm files are the embedded engine's");
+    // The write-ahead files as a read-only spell of the database file leaves them.
+    Station& station = m_station->station();
+    const QString file = station.connection().file;
+    const QString shm = file + QStringLiteral("-shm");
+    const QString wal = file + QStringLiteral("-wal");
+    QVERIFY(QFile::exists(shm) && QFile::exists(wal));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(shm, readOnly));
+    QVERIFY(QFile::setPermissions(wal, readOnly));
+    const QFileDevice::Permissions mode = QFile::permissions(file);
+    QVERIFY(mode & QFileDevice::WriteOwner);
+
+    auto other = m_station->otherStation();
+    QCOMPARE(QFile::permissions(shm), mode);
+    QCOMPARE(QFile::permissions(wal), mode);
+    QVERIFY(other->db()->exec(QStringLiteral("update tblcomp set compName = 'Open again'")).ok());
 }
 
 void TestCoreDb::isReferencedByAnyDay() {

@@ -1,15 +1,21 @@
 #include "common/testsupport.h"
 
+#include "core/schema.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/frmsql.h"
+#include "core/ui/qtprompt.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace parlowen;
@@ -22,6 +28,8 @@ private slots:
     void sqlDialogShowsPathFile();
     void sqlDialogSaveKeepsPathFileForNextOpening();
     void sqlDialogTestConnection();
+    void sqlDialogRepairsEmbeddedStation();
+    void messageCentredOverItsWindow();
     void formStyleOnLabelsAndFrames();
     void shippedFontSubstitutes_data();
     void shippedFontSubstitutes();
@@ -65,19 +73,87 @@ void TestCoreUi::sqlDialogSaveKeepsPathFileForNextOpening() {
 }
 
 void TestCoreUi::sqlDialogTestConnection() {
-    TestStation t(false);
+    TestStation t;
     bool reopened = false;
     t.station().setConnectionFailedHandler([&] { reopened = true; });
     frmSql dialog(t.station());
+    auto* test = dialog.findChild<QPushButton*>("cmdTest");
+    QTest::mouseClick(test, Qt::LeftButton);
+    QCOMPARE(t.prompt().last(), QString("Connection Success"));
+
+    // What is typed is tested, saved or not: a bad value is never reported as a success.
+    const bool embedded = backendUnderTest() == Backend::Sqlite;
+    QLineEdit* box = dialog.findChild<QLineEdit*>(embedded ? "txtFile" : "txthost");
+    const QString good = box->text();
+    box->setText(embedded ? t.home() + "/no/such/folder/queue.db" : QString("127.0.0.1:1"));
+    QTest::mouseClick(test, Qt::LeftButton);
+    QVERIFY2(t.prompt().last().startsWith("Connection Failed\n\n"), qPrintable(t.prompt().last()));
+    box->setText(good);
+    QTest::mouseClick(test, Qt::LeftButton);
+    QCOMPARE(t.prompt().last(), QString("Connection Success"));
+    QVERIFY(!reopened);
+}
+
+void TestCoreUi::sqlDialogRepairsEmbeddedStation() {
+    // A station whose path.txt names a server (or a lost file) is pointed at an embedded database file.
+    TestStation t(false);
+    t.writePathFile("127.0.0.1:1;queue;clerk;pw;\n");
+    const QString file = t.home() + "/kept/queue.db";
+    QVERIFY(QDir().mkpath(t.home() + "/kept"));
+    {
+        auto created = Database::open({"sqlite", {}, {}, {}, file, false}, 10, true);
+        QVERIFY(created);
+        QVERIFY(Schema::upgrade(**created).ok());
+    }
+    frmSql dialog(t.station());
+    auto* engine = dialog.findChild<QComboBox*>("cmbEngine");
+    auto* fileBox = dialog.findChild<QLineEdit*>("txtFile");
+    QVERIFY(engine && fileBox && dialog.findChild<QPushButton*>("cmdBrowse"));
+    QCOMPARE(engine->currentIndex(), 0);
+    QVERIFY(!fileBox->isEnabled());
+    engine->setCurrentIndex(1);
+    emit engine->activated(1);
+    QVERIFY(fileBox->isEnabled());
+    QCOMPARE(dialog.findChild<QLineEdit*>("txthost")->text(), QString("sqlite"));
+    QVERIFY(!dialog.findChild<QLineEdit*>("txthost")->isEnabled());
+
+    fileBox->setText(t.home() + "/lost.db");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
+    QVERIFY2(t.prompt().last().contains("does not exist; 'parlowenctl init' creates it"),
+             qPrintable(t.prompt().last()));
+    QVERIFY(!QFile::exists(t.home() + "/lost.db"));
+    fileBox->setText(file);
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
     QCOMPARE(t.prompt().last(), QString("Connection Success"));
-    QVERIFY(t.station().db() != nullptr);
 
-    t.station().connection().file = t.home() + "/no/such/folder/queue.db";
-    t.station().connection().host = backendUnderTest() == Backend::Sqlite ? QString("sqlite") : QString("127.0.0.1:1");
-    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
-    QCOMPARE(t.prompt().last(), QString("Connection Failed"));
-    QVERIFY(!reopened);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    QCOMPARE(t.station().connection().backend(), Backend::Sqlite);
+    QCOMPARE(t.station().connection().file, file);
+    QVERIFY2(t.station().openConnection(), qPrintable(t.station().lastConnectionError()));
+}
+
+void TestCoreUi::messageCentredOverItsWindow() {
+    // No window is active (the program in the background, a timer's message): the box still opens over
+    // the station's window, not somewhere on the screen.
+    QWidget window;
+    window.setGeometry(40, 60, 900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(nullptr);
+    QPoint boxCentre;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxCentre = box->frameGeometry().center();
+        owner = box->parentWidget();
+        box->accept();
+    });
+    QtPrompt().message("Saved", {}, Prompt::Icon::Information);
+    QCOMPARE(owner, &window);
+    QVERIFY2((boxCentre - window.frameGeometry().center()).manhattanLength() < 40,
+             qPrintable(QString("%1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
 }
 
 void TestCoreUi::formStyleOnLabelsAndFrames() {

@@ -22,6 +22,11 @@ private slots:
     void usageErrors();
     void help();
     void unreachableDatabase();
+    void badPathFileMakesNoConnection_data();
+    void badPathFileMakesNoConnection();
+    void onlyInitCreatesDatabase();
+    void foreignDatabaseFileNeverWritten_data();
+    void foreignDatabaseFileNeverWritten();
 };
 
 void TestCtlCore::initDemoSchema() {
@@ -111,6 +116,9 @@ void TestCtlCore::usageErrors_data() {
     QTest::newRow("unknown option") << QStringList{"schema", "--colour"};
     QTest::newRow("missing value") << QStringList{"schema", "--home"};
     QTest::newRow("bad clock") << QStringList{"schema", "--now", "noon"};
+    QTest::newRow("clock in year zero") << QStringList{"schema", "--now", "0000-03-02 09:00"};
+    QTest::newRow("clock in a negative year") << QStringList{"schema", "--now", "-001-03-02 09:00"};
+    QTest::newRow("stray word") << QStringList{"schema", "tables"};
 }
 
 void TestCtlCore::usageErrors() {
@@ -137,6 +145,142 @@ void TestCtlCore::unreachableDatabase() {
     CtlRun run = runCtl({QStringLiteral("schema"), QStringLiteral("--home"), t.home()});
     QCOMPARE(run.exitCode, 4);
     QVERIFY(run.err.contains(QStringLiteral("Cannot open the database")));
+}
+
+void TestCtlCore::badPathFileMakesNoConnection_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    // A comma in the password: the record after it ("tail;") is short, so nothing may be tried with it.
+    QTest::newRow("comma in password") << QByteArray("127.0.0.1:1;queue;clerk;se,cret-tail;\n") << false;
+    QTest::newRow("four fields") << QByteArray("127.0.0.1:1;queue;clerk;secret-pw") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x00\x00;;;;\xff\xfe",
+                                          15)
+                            << false;
+    QTest::newRow("folder") << QByteArray() << true;
+}
+
+void TestCtlCore::badPathFileMakesNoConnection() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    TestStation t(false);
+    const QString pathFile = t.home() + QStringLiteral("/path.txt");
+    QVERIFY(QFile::remove(pathFile));
+    if (folder) {
+        QVERIFY(QDir().mkdir(pathFile));
+    } else {
+        QFile file(pathFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const CtlRun run = runCtl({QStringLiteral("queue"), QStringLiteral("--home"), t.home()});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(QStringLiteral("[Check the path.txt file]")), qPrintable(run.err));
+    // One message, no connection attempt and no field contents (a password) in it.
+    QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
+    for (const char* secret : {"tail", "secret", "clerk", "127.0.0.1"})
+        QVERIFY2(!run.err.contains(QLatin1String(secret)), qPrintable(run.err));
+
+    // The program's station: no connection is tried, the failure handler (SQL Settings) runs.
+    bool handled = false;
+    t.station().setConnectionFailedHandler([&] { handled = true; });
+    t.station().readPathFile();
+    QVERIFY(!t.station().openConnection());
+    QVERIFY(handled);
+    QVERIFY2(t.station().lastConnectionError().startsWith(QStringLiteral("path.txt in ")),
+             qPrintable(t.station().lastConnectionError()));
+    QVERIFY(!t.station().db());
+    // Values typed in the SQL Settings dialog may be tried again.
+    t.station().connectionValuesEdited();
+    QVERIFY(t.station().pathFileProblem().isEmpty());
+}
+
+void TestCtlCore::onlyInitCreatesDatabase() {
+    // A fresh folder's path.txt names a database that does not exist yet (SQLite) or is empty (PostgreSQL).
+    TestStation t(false);
+    const QStringList home = {QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir()};
+    const QString file = t.home() + QStringLiteral("/queue.db");
+    const QString expected =
+        backendUnderTest() == Backend::Sqlite
+            ? QStringLiteral("The database file %1 does not exist; 'parlowenctl init' creates it").arg(file)
+            : QStringLiteral("holds no Parlowen tables; 'parlowenctl init' creates them");
+    for (const QString& command : {QStringLiteral("queue"), QStringLiteral("schema"), QStringLiteral("demo")}) {
+        const CtlRun run = runCtl(QStringList{command} + home);
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("relation")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(file));
+    }
+    // The program's station refuses the same way and says that the database is missing.
+    t.station().readPathFile();
+    QVERIFY(!t.station().openConnection());
+    QVERIFY(t.station().lastConnectionFoundNoDatabase());
+    QVERIFY2(t.station().lastConnectionError().contains(expected), qPrintable(t.station().lastConnectionError()));
+
+    QCOMPARE(runCtl(QStringList{QStringLiteral("init")} + home).exitCode, 0);
+    const CtlRun queue = runCtl(QStringList{QStringLiteral("queue")} + home);
+    QVERIFY2(queue.exitCode == 0, qPrintable(queue.err));
+    QVERIFY(t.station().openConnection());
+    QVERIFY(!t.station().lastConnectionFoundNoDatabase());
+
+    // A deleted database file is not silently replaced by an empty one.
+    if (backendUnderTest() == Backend::Sqlite) {
+        t.station().readPathFile(); // a new station run
+        QVERIFY(QFile::remove(file));
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        const CtlRun lost = runCtl(QStringList{QStringLiteral("queue")} + home);
+        QCOMPARE(lost.exitCode, 4);
+        QVERIFY2(lost.err.contains(expected), qPrintable(lost.err));
+        QVERIFY(!QFile::exists(file));
+    }
+}
+
+void TestCtlCore::foreignDatabaseFileNeverWritten_data() {
+    QTest::addColumn<bool>("withTable");
+    QTest::newRow("empty file") << false;
+    QTest::newRow("another program's database") << true;
+}
+
+void TestCtlCore::foreignDatabaseFileNeverWritten() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("a database file is the embedded engine's");
+    QFETCH(bool, withTable);
+    TestStation t(false);
+    const QStringList home = {QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir()};
+    const QString file = t.home() + QStringLiteral("/queue.db");
+    {
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    if (withTable) {
+        ConnectionInfo info{QStringLiteral("sqlite"), {}, {}, {}, file, false};
+        auto other = Database::open(info);
+        QVERIFY(other);
+        QVERIFY((*other)->exec(QStringLiteral("create table notes (body text)")).ok());
+    }
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    const QByteArray before = bytes();
+    const CtlRun run = runCtl(QStringList{QStringLiteral("queue")} + home);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(
+        run.err.contains(
+            QStringLiteral("The database file %1 holds no Parlowen tables; 'parlowenctl init' creates them").arg(file)),
+        qPrintable(run.err));
+    QCOMPARE(bytes(), before);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    const CtlRun init = runCtl(QStringList{QStringLiteral("init")} + home);
+    if (withTable) {
+        QCOMPARE(init.exitCode, 4);
+        QVERIFY2(init.err.contains(QStringLiteral("holds tables of another program")), qPrintable(init.err));
+        QCOMPARE(bytes(), before);
+    } else {
+        QVERIFY2(init.exitCode == 0, qPrintable(init.err)); // an empty file is a new database for init
+    }
 }
 
 PARLOWEN_TEST_MAIN(TestCtlCore)

@@ -217,7 +217,7 @@ void TestCallEngine::serviceOrderSelection() {
         hall.add(t.db(), entry);
     CallEngine engine(t.station(), CallEngine::Selection::ServiceOrder);
     actAs(t.station(), engine, "Room 1");
-    t.station().values().counterServiceId = static_cast<qint16>(service == "General" ? hall.serviceA : hall.serviceB);
+    t.station().values().counterServiceId = static_cast<qint32>(service == "General" ? hall.serviceA : hall.serviceB);
     t.station().values().callsSinceReport = 1;
 
     for (const QString& expected : presses) {

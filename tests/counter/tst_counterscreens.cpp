@@ -154,8 +154,8 @@ void TestCounterScreens::init() {
     m_lab = addCounter(db, m_serviceB, "Lab", "Counter 3");
     StationValues& v = m_t->station().values();
     v.isAdmin = true;
-    v.counterId = qint16(m_room1);
-    v.counterServiceId = qint16(m_serviceA);
+    v.counterId = qint32(m_room1);
+    v.counterServiceId = qint32(m_serviceA);
 }
 
 void TestCounterScreens::cleanup() {
@@ -505,8 +505,8 @@ void TestCounterScreens::transferOfTicketJustServed() {
     lab->setSound(std::move(labSound));
     lab->settings().save(keys::AlertSound, "1");
     lab->values().isAdmin = true;
-    lab->values().counterId = qint16(m_lab);
-    lab->values().counterServiceId = qint16(m_serviceB);
+    lab->values().counterId = qint32(m_lab);
+    lab->values().counterServiceId = qint32(m_serviceB);
     CounterAlerts::reset();
     auto* labScreen = new frmCall(*lab, nullptr);
     labScreen->show();

@@ -19,12 +19,15 @@ private slots:
     void cleanup();
     void counterDay();
     void consoleAndShowBoth();
+    void wideKeys();
     void refusals_data();
     void refusals();
     void transferAndLists();
     void transferRefusals_data();
     void transferRefusals();
     void consoleLists();
+    void quietOnSuccess();
+    void unwritableSettingsReported();
 
 private:
     CtlRun ctl(const QStringList& args);
@@ -179,6 +182,43 @@ void TestCtlCounter::consoleAndShowBoth() {
     QVERIFY((*terminal)->isNull(1));
 }
 
+void TestCtlCounter::wideKeys() {
+    // A counter and a service keyed past 16 bits are written whole into the ticket and the call row.
+    Database& db = m_t->db();
+    QVERIFY(db.exec("insert into tblService (servAuto, deptAuto, servName, abrno, startno, endno, active) "
+                    "values (40000, 1, 'Wide', 'W', 1, 99, 1)")
+                .ok());
+    QVERIFY(db.exec("insert into tblCounter (cntAuto, servAuto, contName, displayName, active) "
+                    "values (70000, 40000, 'Far', 'Far desk', 1)")
+                .ok());
+    const CtlRun issued = ctl({"issue", "--service", "Wide"});
+    QVERIFY2(issued.exitCode == 0, qPrintable(issued.err));
+    auto found = db.first("select tickAuto from tblTicket where no_abr = 'W1'");
+    QVERIFY(found && found->has_value());
+    const qint64 w1 = (*found)->number(0);
+    QCOMPARE(countOf(db, "select count(*) from tblTicket where servAuto = 40000 and tickAuto = ?", {w1}), 1);
+    const QJsonObject s = state({"next", "--counter", "Far"});
+    QCOMPARE(s.value("token").toString(), QStringLiteral("W1"));
+    QCOMPARE(ticketRow(db, w1).number(u"attended"), 70000);
+    QCOMPARE(countOf(db, "select count(*) from tblCall where servAuto = 70000 and tickAuto = ?", {w1}), 1);
+
+    // The counter's lists (the waiting tickets of its service) and its transfers carry the wide keys too.
+    QCOMPARE(ctl({"issue", "--service", "Wide"}).exitCode, 0);
+    const qint64 w2 = (*db.first("select tickAuto from tblTicket where no_abr = 'W2'"))->number(0);
+    const CtlRun lists = ctl({"lists", "--counter", "far", "--json"});
+    QVERIFY2(lists.exitCode == 0, qPrintable(lists.err));
+    const QJsonArray pending =
+        QJsonDocument::fromJson(lists.out.toUtf8()).object().value("Pending").toObject().value("rows").toArray();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.at(0).toArray().at(0).toInteger(), w2);
+    CtlRun moved = ctl({"transfer", "--counter", "Far", "--ticket", QString::number(w1), "--to", "FAR"});
+    QCOMPARE(moved.exitCode, 3);
+    QVERIFY2(moved.err.contains("Transfer to the same counter is not made"), qPrintable(moved.err));
+    moved = ctl({"transfer", "--counter", "Far", "--ticket", QString::number(w1), "--to", "Room 1"});
+    QVERIFY2(moved.exitCode == 0, qPrintable(moved.err));
+    QCOMPARE(ticketRow(db, w1).number(u"attended"), m_room1);
+}
+
 void TestCtlCounter::refusals_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -194,6 +234,14 @@ void TestCtlCounter::refusals_data() {
     QTest::newRow("unknown service") << QStringList{"next", "--counter", "Room 1", "--console", "--service", "X"} << 3
                                      << "No service named \"X\"";
     QTest::newRow("bad date") << QStringList{"calls", "--date", "02/03/2026"} << 2 << "yyyy-MM-dd";
+    QTest::newRow("year zero") << QStringList{"calls", "--date", "0000-03-02"} << 2 << "yyyy-MM-dd";
+    QTest::newRow("negative year") << QStringList{"calls", "--date", "-001-03-02"} << 2 << "yyyy-MM-dd";
+    QTest::newRow("stray word") << QStringList{"next", "--counter", "Room 1", "now"} << 2
+                                << "Unexpected argument 'now'";
+    QTest::newRow("stray word before") << QStringList{"cancel", "Room", "--counter", "Room 1"} << 2
+                                       << "Unexpected argument 'Room'";
+    QTest::newRow("ticket that does not exist") << QStringList{"call", "--counter", "Room 1", "--ticket", "999999"} << 3
+                                                << "No ticket of 2026-03-02 has the key 999999";
 }
 
 void TestCtlCounter::refusals() {
@@ -206,6 +254,36 @@ void TestCtlCounter::refusals() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 0);
     QCOMPARE(countOf(m_t->db(), "select count(*) from tblTicket where call = '1'"), 0);
+    // Only the tool's own message: no driver warnings.
+    QVERIFY2(!run.err.contains("Unable to free statement") && !run.err.contains("()"), qPrintable(run.err));
+}
+
+void TestCtlCounter::unwritableSettingsReported() {
+    // The station's count of calls since the last report cannot be kept: the call is made, and said so.
+    ticket(m_general, 1, "A");
+    QFile blocker(m_t->settingsDir() + "/not-a-folder");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CtlRun run = runCtl({"next", "--counter", "Room 1", "--home", m_t->home(), "--settings",
+                               blocker.fileName() + "/station", "--now", "2026-03-02 09:15"});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(
+        run.err.contains("The station settings cannot be written to " + blocker.fileName() + "/station/station.ini"),
+        qPrintable(run.err));
+    QVERIFY(run.out.contains("Token: A1"));
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 1);
+}
+
+void TestCtlCounter::quietOnSuccess() {
+    // A run that succeeds writes nothing on standard error: no driver noise from either engine.
+    ticket(m_general, 1, "A");
+    for (const QStringList& args :
+         {QStringList{"next", "--counter", "Room 1"}, QStringList{"recall", "--counter", "Room 1"},
+          QStringList{"calls"}, QStringList{"queue"}, QStringList{"schema"}}) {
+        const CtlRun run = ctl(args);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.isEmpty(), qPrintable(args.join(' ') + ": " + run.err));
+    }
 }
 
 // A ticket served at Room 1, handed on to Room 2 with a note, and the lists of both counters as their

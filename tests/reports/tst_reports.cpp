@@ -331,7 +331,7 @@ void TestReports::restoreRefuses() {
         QVERIFY(ts.db().exec(QStringLiteral("delete from parlowen_schema where version = 99")).ok());
     } else {
         ConnectionInfo other{QStringLiteral("sqlite"), {}, {}, {}, file, false};
-        auto db = Database::open(other);
+        auto db = Database::open(other, 10, true); // another program's database file
         QVERIFY(db.ok());
         QVERIFY((*db)->exec(QStringLiteral("create table notes (line text)")).ok());
         if (ts.db().backend() == Backend::Postgres)

@@ -230,7 +230,7 @@ void TestFrmSettings::automaticSaveStoresShownValues() {
         QCOMPARE(stored(m_t->station(), entry.key), QString::fromUtf8(entry.shown));
     QCOMPARE(m_t->station().values().printCopies, 1);
     QCOMPARE(m_t->station().values().scrollSpeed, 30);
-    QCOMPARE(m_t->station().values().currentThemeId, qint16(m_blackH));
+    QCOMPARE(m_t->station().values().currentThemeId, qint32(m_blackH));
 }
 
 void TestFrmSettings::roundTripOfEveryField() {
@@ -277,7 +277,7 @@ void TestFrmSettings::roundTripOfEveryField() {
     QCOMPARE(stored(s, keys::SecondLanguageColumn), QStringLiteral("1"));
     QCOMPARE(stored(s, keys::FlashEnable), QStringLiteral("1"));
     QCOMPARE(s.values().printCopies, 2);
-    QCOMPARE(s.values().currentThemeId, qint16(m_blue));
+    QCOMPARE(s.values().currentThemeId, qint32(m_blue));
     QCOMPARE(s.values().scrollSpeed, 45);
 
     // Opening again shows what was stored.
@@ -487,7 +487,7 @@ void TestFrmSettings::storedValueOutsideTheList() {
     QVERIFY(screen->saveData());
     QCOMPARE(stored(m_t->station(), keys::ThemeOnSettingsSave), QStringLiteral("Old Theme"));
     QCOMPARE(stored(m_t->station(), keys::PrinterName), QStringLiteral("Gone Printer"));
-    QCOMPARE(m_t->station().values().currentThemeId, qint16(0));
+    QCOMPARE(m_t->station().values().currentThemeId, qint32(0));
 }
 
 void TestFrmSettings::listsStayEmptyWithoutDatabase() {

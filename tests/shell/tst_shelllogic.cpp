@@ -1,5 +1,6 @@
 #include "common/testsupport.h"
 
+#include "core/lookups.h"
 #include "core/password.h"
 #include "shell/login.h"
 #include "shell/passwordchange.h"
@@ -30,6 +31,8 @@ private slots:
     void rememberCounter();
     void userAccounts();
     void lastAccountIsNeverRemoved();
+    void unicodeNamesIgnoreCase_data();
+    void unicodeNamesIgnoreCase();
     void passwordChange_data();
     void passwordChange();
     void runValuesAtStart();
@@ -150,7 +153,7 @@ void TestShellLogic::counterSignIn() {
         QCOMPARE(qint64(station().values().counterServiceId), service);
         QCOMPARE(station().values().isAdmin, false);
     } else {
-        QCOMPARE(station().values().counterId, qint16(0));
+        QCOMPARE(station().values().counterId, qint32(0));
     }
 }
 
@@ -244,6 +247,39 @@ void TestShellLogic::lastAccountIsNeverRemoved() {
     QCOMPARE(accounts.users()->size(), 1);
 }
 
+void TestShellLogic::unicodeNamesIgnoreCase_data() {
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("umlauts typed in lower case") << "CLERK'O ÜNÏ"
+                                                 << "clerk'o ünï" << true;
+    QTest::newRow("umlaut decomposed") << "Müller" << QString("MU\u0308LLER") << true;
+    QTest::newRow("sharp s") << "straße"
+                             << "STRASSE" << true;
+    QTest::newRow("dotted capital I") << QString("\u0130stanbul") << QString("i\u0307stanbul") << true;
+    QTest::newRow("dotted and dotless are different") << QString("\u0130stanbul") << "istanbul" << false;
+    QTest::newRow("omega") << QString("\u03a9mega desk") << QString("\u03c9MEGA DESK  ") << true;
+    QTest::newRow("ohm sign") << QString("\u2126") << QString("\u03c9") << true;
+    QTest::newRow("other letters") << "ÜNÏ"
+                                   << "UNI" << false;
+}
+
+void TestShellLogic::unicodeNamesIgnoreCase() {
+    // Every name lookup compares like this, on both engines: log-in, counters, departments, services.
+    QFETCH(QString, added);
+    QFETCH(QString, typed);
+    QFETCH(bool, same);
+    QVERIFY(UserAccounts(db()).add(added, "pw", "Admin").ok());
+    QCOMPARE(Login(station()).signInAdmin(typed, "pw").valueOr(false), same);
+    const qint64 dept = addDept(db(), added);
+    QCOMPARE(getDeptId(db(), typed).valueOr(-1), same ? qint32(dept) : qint32(0));
+    const qint64 service = addService(db(), dept, added);
+    addCounter(db(), service, added, added, added, "");
+    QCOMPARE(getServiceId(db(), typed).valueOr(-1), same ? qint32(service) : qint32(0));
+    QCOMPARE(getCounterId(db(), typed).valueOr(-1) != 0, same);
+    QCOMPARE(UserAccounts(db()).exists(typed).valueOr(!same), same);
+}
+
 void TestShellLogic::passwordChange_data() {
     QTest::addColumn<bool>("admin");
     QTest::addColumn<QString>("oldTyped");
@@ -275,7 +311,7 @@ void TestShellLogic::passwordChange() {
     const qint64 service = addService(db(), addDept(db(), "General"), "Consultation");
     const qint64 counter = addCounter(db(), service, "Desk", "Desk", "desk", "old"); // stored as typed
     station().values().loginUserId = int(user);
-    station().values().counterId = qint16(counter);
+    station().values().counterId = qint32(counter);
 
     auto result = admin ? changeAdminPassword(station(), oldTyped, newTyped, confirmation)
                         : changeCounterPassword(station(), oldTyped, newTyped, confirmation);
@@ -303,7 +339,7 @@ void TestShellLogic::runValuesAtStart() {
     station().settings().save(keys::ThemeAtStart, "missing");
     station().settings().save(keys::ScrollSpeed, "45");
     stationstart::loadRunValues(station());
-    QCOMPARE(v.currentThemeId, qint16(0));
+    QCOMPARE(v.currentThemeId, qint32(0));
     QCOMPARE(v.scrollSpeed, 45);
 }
 

@@ -54,6 +54,8 @@ private slots:
 
     void splashOpensLoginAfterTwoSeconds();
     void missingPathFileThenSqlSettings();
+    void missingDatabaseSaidThenSqlSettings();
+    void loginHeightFollowsRole();
     void loginControlsAndOptions();
     void enterKeyChain();
     void adminLogin_data();
@@ -189,6 +191,28 @@ void TestShellScreens::missingPathFileThenSqlSettings() {
     // The log-in's connection fails and the connection dialog offers the fix.
     QVERIFY(m_shell->sqlSettings() && m_shell->sqlSettings()->isVisible());
     QCOMPARE(m_shell->sqlSettings()->windowTitle(), QString("SQL Settings"));
+}
+
+void TestShellScreens::missingDatabaseSaidThenSqlSettings() {
+    // The database named in path.txt is gone: the station says which and how it is made, then offers the
+    // connection dialog; nothing is created in its place.
+    m_ts->writePathFile("sqlite;;;;gone.db\n");
+    startToLogin();
+    const QString expected =
+        QString("The database file %1 does not exist; 'parlowenctl init' creates it").arg(m_ts->home() + "/gone.db");
+    QVERIFY2(prompt().texts().contains(expected), qPrintable(prompt().texts().join('|')));
+    QVERIFY(m_shell->sqlSettings() && m_shell->sqlSettings()->isVisible());
+    QVERIFY(!QFile::exists(m_ts->home() + "/gone.db"));
+}
+
+void TestShellScreens::loginHeightFollowsRole() {
+    frmLogin* login = startToLogin();
+    child<QRadioButton>(login, "optAdmin")->click();
+    const int adminHeight = login->height();
+    child<QRadioButton>(login, "optCounter")->click();
+    QVERIFY(login->height() > adminHeight);
+    child<QRadioButton>(login, "optAdmin")->click();
+    QCOMPARE(login->height(), adminHeight);
 }
 
 void TestShellScreens::loginControlsAndOptions() {
@@ -349,7 +373,7 @@ void TestShellScreens::rememberedCounterNoLongerActive() {
     QCOMPARE(prompt().texts(), QStringList({"Please enter a valid Username and Password"}));
     QVERIFY(!m_shell->counterScreen());
     QVERIFY(login->isVisible());
-    QCOMPARE(station().values().counterId, qint16(0));
+    QCOMPARE(station().values().counterId, qint32(0));
 }
 
 void TestShellScreens::autoLogin_data() {
@@ -479,6 +503,7 @@ void TestShellScreens::loginAfterConnectionPutRight() {
 
     // The connection is put right in "SQL Settings" and saved; then "Login".
     fresh.connection() = station().connection();
+    fresh.connectionValuesEdited();
     child<QLineEdit>(login, "txtUser")->setText(counter ? "room1" : "admin");
     child<QLineEdit>(login, "txtPass")->setText(counter ? "1234" : "admin");
     child<QPushButton>(login, "Command1")->click();

@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     TicketPrintout printout(station);
     TokenIssuer issuer(station, printout, nullptr);
 
-    const auto service = static_cast<qint16>(parser.value(QStringLiteral("service")).toInt());
+    const auto service = static_cast<qint32>(parser.value(QStringLiteral("service")).toInt());
     const int count = parser.value(QStringLiteral("count")).toInt();
     const bool bulk = parser.value(QStringLiteral("mode")) == QLatin1String("bulk");
     int issued = 0, retries = 0, limit = 0, failed = 0;

@@ -261,14 +261,14 @@ void TestBulkScreens::bulkStartsFromTheNumberAtPrintTime() {
     TokenIssuer kiosk(station(), printout, nullptr);
     for (int i = 0; i < 2; ++i)
         QVERIFY(kiosk
-                    .issue(*kiosk.getToken(static_cast<qint16>(m_consult)), static_cast<qint16>(m_consult), "C",
+                    .issue(*kiosk.getToken(static_cast<qint32>(m_consult)), static_cast<qint32>(m_consult), "C",
                            TicketKind{})
                     .issued());
     frmBulk* bulk = openBulk();
     choose(bulk, "Consultation");
     QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString("3"));
     // Another station issues after the service was chosen: Print starts from the number as it stands then.
-    QVERIFY(kiosk.issue(3, static_cast<qint16>(m_consult), "C", TicketKind{}).issued());
+    QVERIFY(kiosk.issue(3, static_cast<qint32>(m_consult), "C", TicketKind{}).issued());
     child<QLineEdit>(bulk, "txtCount")->setText("2");
     QTest::mouseClick(child<QPushButton>(bulk, "Command1"), Qt::LeftButton);
     QCOMPARE(stored(m_consult), (QStringList{"A1", "A2", "A3", "A4", "A5"}));
@@ -447,9 +447,9 @@ void TestBulkScreens::startNumberUpdateAndNumbering() {
     // Token numbering does not read these records: today's and tomorrow's first tokens carry startno.
     TicketPrintout printout(station());
     TokenIssuer issuer(station(), printout, nullptr);
-    QCOMPARE(*issuer.getToken(static_cast<qint16>(m_consult)), qint16(1));
+    QCOMPARE(*issuer.getToken(static_cast<qint32>(m_consult)), qint16(1));
     issuer.setDate(QDate(2026, 3, 3));
-    QCOMPARE(*issuer.getToken(static_cast<qint16>(m_consult)), qint16(1));
+    QCOMPARE(*issuer.getToken(static_cast<qint32>(m_consult)), qint16(1));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestBulkScreens)

@@ -29,6 +29,8 @@ private slots:
     void bulkRefusals_data();
     void bulkRefusals();
     void bulkPdfTickets();
+    void storedButNotPrinted_data();
+    void storedButNotPrinted();
 
 private:
     CtlRun ctl(const QStringList& arguments);
@@ -162,6 +164,11 @@ void TestCtlTicketing::refusalsAndUsage_data() {
     QTest::newRow("bad time") << QStringList{"issue", "--service", "Consult", "--at", "25:00"} << 2 << "--at";
     QTest::newRow("bad copies") << QStringList{"issue", "--service", "Consult", "--copies", "x"} << 2 << "--copies";
     QTest::newRow("bad paper") << QStringList{"issue", "--service", "Consult", "--paper", "9"} << 2 << "--paper";
+    QTest::newRow("paper not a number") << QStringList{"issue", "--service", "Consult", "--paper", "nan"} << 2
+                                        << "--paper";
+    QTest::newRow("paper without end") << QStringList{"issue", "--service", "Consult", "--paper", "inf"} << 2
+                                       << "--paper";
+    QTest::newRow("year zero") << QStringList{"issue", "--service", "Consult", "--date", "0000-03-02"} << 2 << "--date";
     QTest::newRow("unknown counter") << QStringList{"issue", "--service", "Consult", "--to", "Room 9"} << 3
                                      << "No counter is named \"Room 9\"";
     QTest::newRow("queue bad date") << QStringList{"queue", "--date", "tomorrow"} << 2 << "--date";
@@ -176,6 +183,32 @@ void TestCtlTicketing::refusalsAndUsage() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     auto n = m_t->db().first("select count(*) from tblTicket");
     QCOMPARE((*n)->number(0), qint64(0));
+}
+
+void TestCtlTicketing::storedButNotPrinted_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pdf in a missing folder")
+        << QStringList{"--pdf", "/no/such/dir/t.pdf"} << "Cannot write the ticket file /no/such/dir/t.pdf";
+    // No print system to hand the ticket to (neither lp on the path nor a CUPS server).
+    QTest::newRow("no printer") << QStringList{"--copies", "1"} << "No printer is installed";
+}
+
+void TestCtlTicketing::storedButNotPrinted() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    // Nor a print system client on the search path, whatever this machine has installed.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent/parlowen-no-bin"));
+    qputenv("CUPS_SERVER", QByteArray("/nonexistent/parlowen-no-cups.sock"));
+    const CtlRun run = ctl(QStringList{"issue", "--service", "Consult"} + arguments);
+    qunsetenv("CUPS_SERVER");
+    qputenv("PATH", path);
+    QCOMPARE(run.exitCode, 5);
+    QCOMPARE(run.out, QString("A1\n"));
+    QVERIFY2(run.err.contains("Token A1 is stored but its ticket was not printed: " + reason), qPrintable(run.err));
+    auto n = m_t->db().first("select count(*) from tblTicket where no_abr = 'A1'");
+    QCOMPARE((*n)->number(0), qint64(1));
 }
 
 PARLOWEN_TEST_MAIN(TestCtlTicketing)

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest>
 
 using namespace parlowen;
@@ -44,6 +45,8 @@ private slots:
     void printerSettingReadForEveryTicket();
     void unreadableListIsReported();
     void missingPrinterStillStoresTheTicket();
+    void tokenShownAfterEveryTouch();
+    void entriesKeepClearOfTheArrow();
     void screenshot();
 
 private:
@@ -128,6 +131,7 @@ void TestFrmTicket::controlsAndCaptions() {
         QVERIFY(option);
         QCOMPARE(option->text(), captions.at(i));
         QCOMPARE(option->isChecked(), i == 0);
+        QVERIFY(option->height() >= 40); // a finger's size on a touch screen
     }
     QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QString(" Select Date: "));
     auto* dt = w->findChild<QDateEdit*>("DT");
@@ -198,9 +202,10 @@ void TestFrmTicket::touchingAServiceIssuesAndPrints() {
 void TestFrmTicket::backAndOtherTypesIssueNothing() {
     m_t->station().settings().save(keys::DefaultDept, "General");
     auto w = open();
-    touch(*w, 3); // "<-Back"
+    touch(*w, 3); // "<-Back" of the station's own department leads nowhere
     QCOMPARE(tickets(), qint64(0));
-    QCOMPARE(entries(*w), (QStringList{"Select Department", "General", "Laboratory"}));
+    QCOMPARE(entries(*w),
+             (QStringList{"Select Service", "Consultation\nGeneral physician", "Vaccination\n", "<-Back"}));
 
     QTest::mouseClick(w->findChild<QRadioButton*>("Option2"), Qt::LeftButton);
     QCOMPARE(entries(*w), (QStringList{"Select Department", "Results desk"}));
@@ -403,6 +408,62 @@ void TestFrmTicket::missingPrinterStillStoresTheTicket() {
     touch(w, 1);
     QCOMPARE(tickets(), qint64(1));
     QVERIFY(m_t->prompt().shown.isEmpty());
+}
+
+void TestFrmTicket::tokenShownAfterEveryTouch() {
+    m_t->station().settings().save(keys::DefaultDept, "General");
+    auto w = open();
+    auto* notice = w->findChild<QLabel*>("lblToken");
+    auto* timer = w->findChild<QTimer*>("tmrToken");
+    QVERIFY(notice && timer);
+    QVERIFY(!notice->isVisible());
+    touch(*w, 1);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QString("Your token: A1"));
+    QVERIFY(notice->font().pointSize() >= 30);
+    QVERIFY(w->rect().contains(notice->geometry()));
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->interval() >= 3000 && timer->interval() <= 15000);
+    touch(*w, 2);
+    QCOMPARE(notice->text(), QString("Your token: V1"));
+
+    // The printer fails: the number is stored and the visitor is told plainly to remember it.
+    w->setPrinter(std::make_unique<PdfTicketPrinter>("/no/such/dir/ticket.pdf", PdfPrintDevice::roll(80)));
+    touch(*w, 1);
+    QCOMPARE(tickets(), qint64(3));
+    QCOMPARE(notice->text(), QString("Your token: A2\nThe ticket could not be printed.\nPlease remember your number."));
+    QVERIFY(notice->isVisible());
+    QVERIFY(m_t->prompt().shown.isEmpty()); // no box blocks the next visitor
+
+    // A few seconds later the entries are in view again.
+    timer->start(0);
+    QTRY_VERIFY(!notice->isVisible());
+}
+
+void TestFrmTicket::entriesKeepClearOfTheArrow() {
+    const QString longText =
+        QString("Blood pressure, weight and height checks before the doctor sees you ").repeated(3);
+    addService(m_t->db(), m_general, "Triage", "T", 1, 99, 1, longText);
+    m_t->station().settings().save(keys::DefaultDept, "General");
+    QImage picture(800, 160, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 50; y < 110; ++y)
+        picture.setPixelColor(760, y, Qt::white); // the arrow at the right end
+    QVERIFY(QDir().mkpath(QDir(m_t->home()).filePath("design")));
+    QVERIFY(picture.save(QDir(m_t->home()).filePath("design/01.jpg")));
+    auto w = open();
+    const Grid& g = grid(*w)->grid();
+    const int back = g.rowCount() - 1;
+    QCOMPARE(g.text(back, 1), QString("<-Back"));
+    // The way back points back: its picture is the entry picture turned around.
+    QVERIFY(!g.cell(1, 1).picture.isNull());
+    QCOMPARE(g.cell(back, 1).picture, g.cell(1, 1).picture.mirrored(true, false));
+    // The long description wraps inside the arrow-free part of the button: narrower, so taller.
+    const int triage = back - 1;
+    QVERIFY(g.text(triage, 1).startsWith("Triage"));
+    const int clearOfArrow = grid(*w)->cellRect(triage, 1).height();
+    grid(*w)->setPictureTextInset(0);
+    QVERIFY2(clearOfArrow > grid(*w)->cellRect(triage, 1).height(), qPrintable(QString::number(clearOfArrow)));
 }
 
 void TestFrmTicket::printerSettingReadForEveryTicket() {

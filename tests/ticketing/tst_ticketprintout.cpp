@@ -107,12 +107,12 @@ void TestTicketPrintout::layout() {
 void TestTicketPrintout::nowServing() {
     Database& db = m_t->db();
     const qint64 dept = addDept(db, "General");
-    const auto service = static_cast<qint16>(addService(db, dept, "Consult", "A", 1, 99, 1, "General doctor"));
-    const auto otherService = static_cast<qint16>(addService(db, dept, "Lab", "L", 1, 99));
+    const auto service = static_cast<qint32>(addService(db, dept, "Consult", "A", 1, 99, 1, "General doctor"));
+    const auto otherService = static_cast<qint32>(addService(db, dept, "Lab", "L", 1, 99));
     TicketPrintout printout(m_t->station());
     QCOMPARE(*printout.getNowServing(service), QString());
 
-    const auto ticket = [&](qint16 s, int no, const QString& day, const QString& call) {
+    const auto ticket = [&](qint32 s, int no, const QString& day, const QString& call) {
         QVERIFY(db.exec("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr, attended, ttype, "
                         "appTime) values (?, ?, ?, ?, ?, ?, 0, 'N', '08:00')",
                         {s, no, day, "08:00:00", call, (s == service ? "A" : "L") + QString::number(no)}));
@@ -123,7 +123,7 @@ void TestTicketPrintout::nowServing() {
 
     const QString first = pdf("first.pdf");
     PdfTicketPrinter printer(first, PdfPrintDevice::roll(80));
-    printout.startPrint(printer, "A1", service, "Consult\nGeneral doctor", "General doctor");
+    QVERIFY(printout.startPrint(printer, "A1", service, "Consult\nGeneral doctor", "General doctor").ok());
     QCOMPARE(readPdfPage(first).lines.at(5).text, QString("Now Serving :"));
 
     ticket(service, 2, "2026-03-02", "1");
@@ -132,7 +132,7 @@ void TestTicketPrintout::nowServing() {
     QCOMPARE(*printout.getNowServing(service), QString("A3"));
     const QString second = pdf("second.pdf");
     PdfTicketPrinter printer2(second, PdfPrintDevice::roll(80));
-    printout.startPrint(printer2, "A6", service, "Consult", "General doctor");
+    QVERIFY(printout.startPrint(printer2, "A6", service, "Consult", "General doctor").ok());
     const PdfPage read = readPdfPage(second);
     QCOMPARE(read.lines.at(2).text, QString("A6"));
     QCOMPARE(read.lines.at(4).text, QString("Now Serving : A3"));
@@ -178,7 +178,7 @@ void TestTicketPrintout::logoAndEmptyCompany() {
 
 void TestTicketPrintout::failingPrinterStillStoresTheTicket() {
     const qint64 dept = addDept(m_t->db(), "General");
-    const auto service = static_cast<qint16>(addService(m_t->db(), dept, "Consult", "A", 1, 99));
+    const auto service = static_cast<qint32>(addService(m_t->db(), dept, "Consult", "A", 1, 99));
     TicketPrintout printout(m_t->station());
     PdfTicketPrinter printer("/nonexistent-folder/ticket.pdf", PdfPrintDevice::roll(80));
     TokenIssuer issuer(m_t->station(), printout, &printer);

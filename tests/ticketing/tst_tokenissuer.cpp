@@ -71,7 +71,7 @@ void TestTokenIssuer::numberingRule() {
     QFETCH(int, startno);
     QFETCH(QString, prefix);
     QFETCH(QStringList, tokens);
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Consult", prefix, startno, 999));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", prefix, startno, 999));
     // Day start numbers of another table take no part in the numbering.
     QVERIFY(m_t->db().exec("insert into tblServiceNo (servAuto, sdate, sno, active) values (?, ?, ?, ?)",
                            {service, "2026-03-02", 50, 1}));
@@ -88,7 +88,7 @@ void TestTokenIssuer::numberingRule() {
 }
 
 void TestTokenIssuer::storedRowColumns() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "X-Ray", "X", 7, 20));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "X-Ray", "X", 7, 20));
     m_t->clock().set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 33)));
     m_issuer->selectEntry(service, "X-Ray\nChest");
     const IssueOutcome outcome = m_issuer->getEnd(*m_issuer->getToken(service));
@@ -122,7 +122,7 @@ void TestTokenIssuer::storedRowColumns() {
 }
 
 void TestTokenIssuer::limitAtEndNumber() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Lab", "L", 1, 2));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Lab", "L", 1, 2));
     QStringList issued;
     for (int i = 0; i < 3; ++i) {
         const IssueOutcome outcome = m_issuer->getEndBulk(*m_issuer->getToken(service), service, "Lab");
@@ -139,7 +139,7 @@ void TestTokenIssuer::limitAtEndNumber() {
 
 void TestTokenIssuer::sixteenBitRangeNeverWraps() {
     // A range set past the 16-bit numbers ends at 32767.
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Big", "G", 32766, 40000));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Big", "G", 32766, 40000));
     QCOMPARE(m_issuer->getEndBulk(*m_issuer->getToken(service), service, "Big").token.text, QString("G32766"));
     QCOMPARE(m_issuer->getEndBulk(*m_issuer->getToken(service), service, "Big").token.text, QString("G32767"));
     auto next = m_issuer->getToken(service);
@@ -153,7 +153,7 @@ void TestTokenIssuer::sixteenBitRangeNeverWraps() {
 }
 
 void TestTokenIssuer::futureDateStartsItsOwnSequence() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Dental", "D", 1, 99));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Dental", "D", 1, 99));
     m_issuer->selectEntry(service, "Dental\n");
     QCOMPARE(m_issuer->getEnd(*m_issuer->getToken(service)).token.text, QString("D1"));
     QCOMPARE(m_issuer->getEnd(*m_issuer->getToken(service)).token.text, QString("D2"));
@@ -165,7 +165,7 @@ void TestTokenIssuer::futureDateStartsItsOwnSequence() {
 }
 
 void TestTokenIssuer::kioskDateReturnsToTodayBulkKeepsIt() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Dental", "D", 1, 99));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Dental", "D", 1, 99));
     const QDate later(2026, 3, 9);
     m_issuer->setDate(later);
     QVERIFY(m_issuer->getEndBulk(*m_issuer->getToken(service), service, "Dental").issued());
@@ -187,7 +187,7 @@ void TestTokenIssuer::kioskDateReturnsToTodayBulkKeepsIt() {
 }
 
 void TestTokenIssuer::copiesPrintedOnlyForStoredNumbers() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Pharmacy", "P", 1, 1));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Pharmacy", "P", 1, 1));
     QTemporaryDir dir;
     PdfTicketPrinter printer(QDir(dir.path()).filePath("t.pdf"), PdfPrintDevice::roll(80));
     m_issuer->setPrinter(&printer);
@@ -210,7 +210,7 @@ void TestTokenIssuer::copiesPrintedOnlyForStoredNumbers() {
 }
 
 void TestTokenIssuer::takenNumberIsRetriedWithTheNextOne() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Consult", "C", 1, 99));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", "C", 1, 99));
     auto other = m_t->otherStation();
     TicketPrintout otherPrintout(*other);
     TokenIssuer otherIssuer(*other, otherPrintout, nullptr);
@@ -230,7 +230,7 @@ void TestTokenIssuer::takenNumberIsRetriedWithTheNextOne() {
 }
 
 void TestTokenIssuer::takenLastNumberEndsInLimit() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Consult", "C", 1, 1));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", "C", 1, 1));
     auto other = m_t->otherStation();
     TicketPrintout otherPrintout(*other);
     TokenIssuer otherIssuer(*other, otherPrintout, nullptr);
@@ -243,7 +243,7 @@ void TestTokenIssuer::takenLastNumberEndsInLimit() {
 }
 
 void TestTokenIssuer::retriedTicketKeepsItsDayAndKind() {
-    const auto service = static_cast<qint16>(addService(m_t->db(), m_dept, "Consult", "K", 5, 99));
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", "K", 5, 99));
     auto other = m_t->otherStation();
     TicketPrintout otherPrintout(*other);
     TokenIssuer otherIssuer(*other, otherPrintout, nullptr);

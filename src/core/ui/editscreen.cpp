@@ -105,6 +105,9 @@ void EditScreen::showEvent(QShowEvent* event) {
     if (!m_sized) {
         m_sized = true;
         resize(std::max(width(), minimumEditWidth), height());
+        // A new entry's screen starts unchanged: what it shows before anything is typed.
+        if (key() == 0 && m_loaded.isEmpty())
+            m_loaded = values();
     }
     QWidget::showEvent(event);
 }

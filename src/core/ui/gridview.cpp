@@ -25,6 +25,14 @@ public:
 
     int margin() const { return m_margin; }
     void setMargin(int pixels) { m_margin = std::max(pixels, 0); }
+    void setPictureInset(int percent) { m_pictureInset = std::clamp(percent, 0, 40); }
+
+    // The text's room in a cell: the margin on every side, and on a cell with a picture also the share of
+    // the width at both ends where a button picture has its marks (an arrow).
+    QRect textRect(const QRect& cell, bool withPicture) const {
+        const int inset = withPicture ? cell.width() * m_pictureInset / 100 : 0;
+        return cell.adjusted(m_margin + inset, m_margin, -(m_margin + inset), -m_margin);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QImage picture = index.data(PictureRole).value<QImage>();
@@ -39,7 +47,7 @@ public:
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-        text.rect = option.rect.adjusted(m_margin, m_margin, -m_margin, -m_margin);
+        text.rect = textRect(option.rect, !picture.isNull());
         text.backgroundBrush = Qt::NoBrush;
         if (!picture.isNull()) {
             painter->save();
@@ -58,11 +66,16 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * m_margin, 2 * m_margin);
+        // Wrapped text is measured in the width it is painted in.
+        QStyleOptionViewItem narrowed(option);
+        narrowed.rect = textRect(option.rect, !index.data(PictureRole).value<QImage>().isNull());
+        return QStyledItemDelegate::sizeHint(narrowed, index) +
+               QSize(option.rect.width() - narrowed.rect.width(), option.rect.height() - narrowed.rect.height());
     }
 
 private:
     int m_margin = 0;
+    int m_pictureInset = 0;
 };
 
 // The grid as a table model: grid rows below the header row are model rows.
@@ -350,6 +363,12 @@ void GridView::setStretchLastColumn(bool stretch) {
 
 void GridView::setTextMargin(int pixels) {
     m_delegate->setMargin(pixels);
+    applyLayout();
+    viewport()->update();
+}
+
+void GridView::setPictureTextInset(int percent) {
+    m_delegate->setPictureInset(percent);
     applyLayout();
     viewport()->update();
 }

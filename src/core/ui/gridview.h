@@ -54,6 +54,9 @@ public:
     // Space in pixels between a cell's border and its text, on every side.
     void setTextMargin(int pixels);
     int textMargin() const;
+    // On cells with a picture, the text also keeps clear of this share (percent) of the cell's width at
+    // both ends, where a button picture has its arrow.
+    void setPictureTextInset(int percent);
 
 signals:
     void rowClicked(int row);

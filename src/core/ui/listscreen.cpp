@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,11 +35,9 @@ ListScreen::ListScreen(Station& station, const QString& name, const QString& tit
     connect(add, &QPushButton::clicked, this, [this]() { openNew(); });
     connect(remove, &QPushButton::clicked, this, &ListScreen::deleteSelected);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid, &GridView::rowDoubleClicked, this, [this](int row) {
-        const qint64 key = m_grid->grid().key(row);
-        if (key != 0)
-            openEntry(key);
-    });
+    connect(m_grid, &GridView::rowDoubleClicked, this, &ListScreen::openRow);
+    // Enter on a row opens it, as a double-click does.
+    m_grid->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
@@ -89,6 +88,23 @@ void ListScreen::deleteSelected() {
         return;
     }
     refill();
+}
+
+void ListScreen::openRow(int row) {
+    const qint64 key = m_grid->grid().key(row);
+    if (key != 0)
+        openEntry(key);
+}
+
+bool ListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid->currentRow() >= 0) {
+            openRow(m_grid->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ListScreen::event(QEvent* event) {

@@ -50,11 +50,13 @@ protected:
     QHBoxLayout* buttonRow() const { return m_buttons; }
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void fitToGrid();
+    void openRow(int row);
 
     Station& m_station;
     GridView* m_grid;

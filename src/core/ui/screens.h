@@ -80,7 +80,14 @@ protected:
             open->close();
         openScreen<Editor>(station(), parentWidget());
     }
-    void openEntry(qint64 key) override { openScreen<Editor>(station(), parentWidget())->edit(key); }
+    void openEntry(qint64 key) override {
+        // Typing not yet saved is never replaced by another entry: the screen holding it comes forward.
+        if (Editor* open = findScreen<Editor>(); open && open->key() != key && open->isModified()) {
+            openScreen<Editor>(station(), parentWidget());
+            return;
+        }
+        openScreen<Editor>(station(), parentWidget())->edit(key);
+    }
     Result<Removal> removeEntry(qint64 key) override { return Entries(station()).remove(key); }
 };
 

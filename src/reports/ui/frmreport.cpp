@@ -83,10 +83,10 @@ ReportScreen::ReportScreen(Station& station, ReportKind kind, const QString& obj
     connect(m_to, &QDateEdit::dateChanged, this, [this] { refresh(); });
     connect(m_showAll, &QCheckBox::clicked, this, [this] { refresh(); });
 
-    // The shared connection is opened afresh as every screen opens; the report's own queries run on a
-    // connection of their own, so a long report never holds up the station's other screens.
+    // The report's own queries run on a connection of their own, so a long report never holds up the
+    // station's shared connection.
     m_station.openConnection();
-    if (auto own = Database::open(m_station.connection()))
+    if (auto own = m_station.openOwnConnection())
         m_db = std::move(own).value();
     fillNames();
     // The pending report opens on every service; the others wait for a name.

@@ -130,6 +130,11 @@ void frmLogin::chooseCounter() {
 void frmLogin::showCounterList(bool visible) {
     m_counterCaption->setVisible(visible);
     m_counter->setVisible(visible);
+    // The window takes the height of what it shows: no empty gap where the counter list was.
+    if (layout())
+        layout()->activate();
+    if (isWindow())
+        resize(width(), sizeHint().height());
 }
 
 void frmLogin::Command1_Click() {

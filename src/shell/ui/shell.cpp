@@ -26,11 +26,23 @@ void centre(QWidget* window) {
 Shell::Shell(Station& station, QObject* parent)
     : QObject(parent)
     , m_station(station) {
-    m_station.setConnectionFailedHandler([this]() { showSqlSettings(); });
+    m_station.setConnectionFailedHandler([this]() {
+        // A missing database is said plainly (the file and the command that creates it) before the dialog
+        // where another one can be named; other failures open the dialog alone.
+        if (m_station.lastConnectionFoundNoDatabase())
+            m_station.prompt().message(m_station.lastConnectionError(), QStringLiteral("Database"),
+                                       Prompt::Icon::Critical);
+        showSqlSettings();
+    });
+    // A store that cannot be written loses every setting at the end of the run: said once.
+    m_station.settings().setWriteFailedHandler([this](const QString& text) {
+        m_station.prompt().message(text, QStringLiteral("Settings"), Prompt::Icon::Critical);
+    });
 }
 
 Shell::~Shell() {
     m_station.setConnectionFailedHandler({});
+    m_station.settings().setWriteFailedHandler({});
     for (QWidget* w :
          {static_cast<QWidget*>(m_sql.data()), static_cast<QWidget*>(m_splash.data()),
           static_cast<QWidget*>(m_login.data()), m_counterScreen.data(), static_cast<QWidget*>(m_main.data())})

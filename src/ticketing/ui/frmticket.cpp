@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace parlowen {
@@ -59,6 +60,7 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_fg->setRowsFitText(true);
     m_fg->setStretchLastColumn(true);
     m_fg->setTextMargin(20);
+    m_fg->setPictureTextInset(10); // the button picture's arrow takes the right tenth of the entry
     m_fg->setFocusPolicy(Qt::NoFocus);
     m_fg->setFrameShape(QFrame::NoFrame);
     m_fg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -81,6 +83,23 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_picLogo = new QLabel(this);
     m_picLogo->setObjectName(QStringLiteral("picLogo"));
     m_picLogo->hide();
+
+    // After every touch the visitor sees the number taken, whether or not a ticket came out of the printer.
+    m_lblToken = new QLabel(this);
+    m_lblToken->setObjectName(QStringLiteral("lblToken"));
+    m_lblToken->setAlignment(Qt::AlignCenter);
+    m_lblToken->setWordWrap(true);
+    m_lblToken->setMargin(24);
+    m_lblToken->setAutoFillBackground(true);
+    QPalette notice = m_lblToken->palette();
+    notice.setColor(QPalette::Window, QColor(0x0b, 0x2a, 0x4d));
+    notice.setColor(QPalette::WindowText, Qt::white);
+    m_lblToken->setPalette(notice);
+    m_lblToken->hide();
+    m_tokenTimer = new QTimer(this);
+    m_tokenTimer->setObjectName(QStringLiteral("tmrToken"));
+    m_tokenTimer->setSingleShot(true);
+    connect(m_tokenTimer, &QTimer::timeout, m_lblToken, &QWidget::hide);
 
     // Big enough to read and touch at a standing kiosk.
     QFont controls = font();
@@ -150,9 +169,11 @@ void frmTicket::load() {
     const QString dept = settings.get(keys::DefaultDept);
     Status listed;
     if (!dept.isEmpty()) {
-        auto key = m_station.db() ? getDeptId(*m_station.db(), dept) : Result<qint16>(qint16(0));
+        auto key = m_station.db() ? getDeptId(*m_station.db(), dept) : Result<qint32>(qint32(0));
         const Status services = m_menu.addServ(key.valueOr(0));
         listed = key ? services : Status::of(key);
+        // A list that could not be read keeps its way out to the departments.
+        m_onDefaultDept = listed.ok();
     } else {
         listed = m_menu.addDept(QStringLiteral("Walk-In"));
     }
@@ -205,6 +226,7 @@ QString frmTicket::selectedType() const {
 }
 
 void frmTicket::typeChosen(QRadioButton* option) {
+    m_onDefaultDept = false;
     listFailed(m_menu.addDept(option->text()));
     showMenu();
 }
@@ -218,6 +240,8 @@ void frmTicket::entryTouched(int row) {
         showMenu();
         break;
     case KioskMenu::Touch::BackToDepartments:
+        if (m_onDefaultDept)
+            break;
         listFailed(m_menu.addDept(selectedType()));
         showMenu();
         break;
@@ -230,7 +254,7 @@ void frmTicket::entryTouched(int row) {
 }
 
 void frmTicket::issueToken(int row) {
-    const qint16 key = m_menu.keyAt(row);
+    const qint32 key = m_menu.keyAt(row);
     // The touched button stays marked while the ticket prints.
     m_fg->selectGridRow(row);
     m_fg->viewport()->repaint();
@@ -248,15 +272,40 @@ void frmTicket::issueToken(int row) {
         m_station.prompt().message(number.error(), {}, Prompt::Icon::Critical);
     } else {
         const IssueOutcome outcome = m_issuer.getEnd(*number);
-        if (outcome.issued())
+        if (outcome.issued()) {
             showToday();
-        else if (outcome.kind == IssueOutcome::Kind::Limit)
+            showIssued(outcome);
+        } else if (outcome.kind == IssueOutcome::Kind::Limit) {
             m_station.prompt().message(TokenIssuer::limitMessage());
-        else
+        } else {
             m_station.prompt().message(outcome.error, {}, Prompt::Icon::Critical);
+        }
     }
 
     QGuiApplication::restoreOverrideCursor();
+}
+
+void frmTicket::showIssued(const IssueOutcome& outcome) {
+    const bool printed = outcome.printError.isEmpty();
+    QString text = QStringLiteral("Your token: ") + outcome.token.text;
+    if (!printed)
+        text += QStringLiteral("\nThe ticket could not be printed.\nPlease remember your number.");
+    QFont big = font();
+    big.setPointSize(printed ? 40 : 32);
+    big.setBold(true);
+    m_lblToken->setFont(big);
+    m_lblToken->setText(text);
+    placeTokenNotice();
+    m_lblToken->show();
+    m_lblToken->raise();
+    // Long enough to read at a glance; longer when the number has to be remembered.
+    m_tokenTimer->start(printed ? 5000 : 10000);
+}
+
+void frmTicket::placeTokenNotice() {
+    const int w = std::max(100, std::min(width() - 40, 900));
+    const int h = std::min(m_lblToken->heightForWidth(w), std::max(100, height() - 40));
+    m_lblToken->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 bool frmTicket::eventFilter(QObject* watched, QEvent* event) {
@@ -272,6 +321,7 @@ void frmTicket::resizeEvent(QResizeEvent* event) {
     fitGridWidth();
     m_lblClose->move(width() - m_lblClose->width(), 0);
     m_lblClose->raise();
+    placeTokenNotice();
 }
 
 } // namespace parlowen

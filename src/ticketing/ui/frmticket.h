@@ -12,6 +12,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace parlowen {
 
@@ -56,6 +57,9 @@ private:
     void typeChosen(QRadioButton* option);
     void entryTouched(int row);
     void issueToken(int row);
+    // The number just issued, large on the screen for a few seconds, and plainly whether it was printed.
+    void showIssued(const IssueOutcome& outcome);
+    void placeTokenNotice();
 
     Station& m_station;
     TicketPrintout m_printout;
@@ -64,6 +68,8 @@ private:
     KioskMenu m_menu;
     bool m_fullScreen = false;
     QDate m_shownToday; // the day the kiosk last put into the date field as "today"
+    // The list shows the station's own department: there is nowhere to go back to, so "<-Back" does nothing.
+    bool m_onDefaultDept = false;
 
     QRadioButton* m_option1 = nullptr;
     QRadioButton* m_option2 = nullptr;
@@ -75,6 +81,8 @@ private:
     QPushButton* m_command1 = nullptr;
     QLabel* m_lblClose = nullptr;
     QLabel* m_picLogo = nullptr;
+    QLabel* m_lblToken = nullptr;
+    QTimer* m_tokenTimer = nullptr;
 };
 
 } // namespace parlowen

@@ -47,8 +47,10 @@ QString QtTicketPrinter::chosenPrinter(const QString& printerName) {
 
 std::unique_ptr<PrintDevice> QtTicketPrinter::beginTicket() {
     const QString name = chosenPrinter(printerName());
+    m_failure = QStringLiteral("No printer is installed");
     if (name.isEmpty())
         return nullptr;
+    m_failure = QStringLiteral("The printer %1 cannot be opened").arg(name);
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
         return nullptr;
@@ -56,6 +58,10 @@ std::unique_ptr<PrintDevice> QtTicketPrinter::beginTicket() {
     if (!device->isOpen())
         return nullptr;
     return device;
+}
+
+QString QtTicketPrinter::failure() const {
+    return m_failure;
 }
 
 } // namespace parlowen

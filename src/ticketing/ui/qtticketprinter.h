@@ -17,6 +17,7 @@ class QtTicketPrinter final : public TicketPrinter {
 public:
     explicit QtTicketPrinter(const Settings& settings);
     std::unique_ptr<PrintDevice> beginTicket() override;
+    QString failure() const override;
 
     // The station's ticket printer setting; empty means the default printer.
     QString printerName() const;
@@ -26,6 +27,7 @@ public:
 
 private:
     const Settings& m_settings;
+    QString m_failure;
 };
 
 } // namespace parlowen
