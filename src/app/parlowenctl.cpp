@@ -48,13 +48,14 @@ int main(int argc, char* argv[]) {
     QList<parlowen::CliCommand> commands;
     commands += parlowen::coreCommands();
     // The tool links no widgets and no multimedia: paper goes to the print system through lp, clips through aplay.
-    commands += parlowen::ticketingCommands([](const parlowen::Settings& settings, const QPageSize& page) {
+    const parlowen::TicketPrinterFactory paper = [](const parlowen::Settings& settings, const QPageSize& page) {
         return std::make_unique<parlowen::LpTicketPrinter>(settings, page);
-    });
+    };
+    commands += parlowen::ticketingCommands(paper);
     commands += parlowen::counterCommands();
     commands += parlowen::announceCommands(&parlowen::ProcessClipOutput::detect);
     commands += parlowen::designCommands();
-    commands += parlowen::bulkCommands();
+    commands += parlowen::bulkCommands(paper);
     commands += parlowen::reportCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

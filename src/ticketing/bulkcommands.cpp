@@ -2,6 +2,7 @@
 
 #include "core/station.h"
 #include "ticketing/bulkprinting.h"
+#include "ticketing/ticketingcommands.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 #include "ticketing/tokenissuer.h"
@@ -12,7 +13,7 @@ namespace parlowen {
 
 namespace {
 
-int bulk(CliContext& ctx) {
+int bulk(CliContext& ctx, const TicketPrinterFactory& printers) {
     const QString serviceName = ctx.option(QStringLiteral("service"));
     if (serviceName.trimmed().isEmpty())
         return ctx.usage(QStringLiteral("bulk needs --service NAME"));
@@ -27,8 +28,6 @@ int bulk(CliContext& ctx) {
         copies = ctx.option(QStringLiteral("copies")).toInt(&ok);
         if (!ok || copies < 0 || copies > 99)
             return ctx.usage(QStringLiteral("--copies takes a whole number from 0 to 99"));
-        if (copies > 0 && !toPdf)
-            return ctx.usage(QStringLiteral("--copies needs --pdf FILE: the command line prints to PDF files"));
     }
     double paperMm = 80;
     if (ctx.has(QStringLiteral("paper"))) {
@@ -42,12 +41,15 @@ int bulk(CliContext& ctx) {
     Station& station = ctx.station();
     station.values().printCopies = copies;
     TicketPrintout printout(station);
-    std::unique_ptr<PdfTicketPrinter> printer;
-    if (toPdf) {
+    std::unique_ptr<TicketPrinter> printer;
+    if (toPdf || copies > 0) {
         printout.loadLogo();
         (void)printout.getcompDet(); // a missing company row prints no company lines
-        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
     }
+    if (toPdf)
+        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
+    else if (copies > 0 && printers)
+        printer = printers(station.settings(), PdfPrintDevice::roll(paperMm));
     TokenIssuer issuer(station, printout, printer.get());
     BulkPrinting bulkPrinting(*station.db(), issuer);
 
@@ -66,21 +68,32 @@ int bulk(CliContext& ctx) {
         return ctx.databaseError(start.error());
 
     // Each token's text as soon as it is stored, and "Limit" for every number past the service's limit.
-    const BulkRun run = bulkPrinting.print(chosen, *start, count, [&ctx](int, const IssueOutcome& outcome) {
-        if (outcome.issued())
-            ctx.out() << outcome.token.text << Qt::endl;
-        else
-            ctx.err() << TokenIssuer::limitMessage() << Qt::endl;
-        return true;
-    });
+    // A ticket stored but not printed is said at once: the caller must know which visitors hold no paper.
+    int notPrinted = 0;
+    const BulkRun run =
+        bulkPrinting.print(chosen, *start, count, [&ctx, &notPrinted](int, const IssueOutcome& outcome) {
+            if (outcome.issued()) {
+                ctx.out() << outcome.token.text << Qt::endl;
+                if (!outcome.printError.isEmpty()) {
+                    ++notPrinted;
+                    ctx.err() << "Token " << outcome.token.text
+                              << " is stored but its ticket was not printed: " << outcome.printError << Qt::endl;
+                }
+            } else {
+                ctx.err() << TokenIssuer::limitMessage() << Qt::endl;
+            }
+            return true;
+        });
     if (run.failed())
         return ctx.databaseError(run.error);
-    return run.limits > 0 ? exitcode::Refused : exitcode::Success;
+    if (run.limits > 0)
+        return exitcode::Refused;
+    return notPrinted > 0 ? exitcode::NotPrinted : exitcode::Success;
 }
 
 } // namespace
 
-QList<CliCommand> bulkCommands() {
+QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
     return {
         {QStringLiteral("bulk"),
          QStringLiteral("print and store a run of consecutive tokens of a walk-in service"),
@@ -89,14 +102,16 @@ QList<CliCommand> bulkCommands() {
              "prints each token's text as it is stored. A number past the service's end number prints \"Limit\" on\n"
              "standard error and the run goes on (exit 3 when any was refused). A number another station took\n"
              "meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF file (the first to\n"
-             "FILE, the others beside it with -2, -3 ... before the extension); without it nothing is printed."),
+             "FILE, the others beside it with -2, -3 ... before the extension); --copies N without --pdf prints N\n"
+             "paper copies of each on the station's printer. A ticket stored but not printed is said on standard\n"
+             "error (exit 5 when no number was refused)."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("walk-in service to print for")},
           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("number of tokens")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the tickets to PDF files")},
           {QStringLiteral("copies"), QStringLiteral("N"),
-           QStringLiteral("copies of each ticket (with --pdf, default 1)")},
+           QStringLiteral("copies of each ticket (default 0, with --pdf 1)")},
           {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")}},
-         &bulk},
+         [printers](CliContext& ctx) { return bulk(ctx, printers); }},
     };
 }
 

@@ -188,10 +188,15 @@ void TestCtlTicketing::refusalsAndUsage() {
 void TestCtlTicketing::storedButNotPrinted_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
+    const QStringList issue{"issue", "--service", "Consult"};
+    const QStringList bulk{"bulk", "--service", "Consult", "--count", "1"};
     QTest::newRow("pdf in a missing folder")
-        << QStringList{"--pdf", "/no/such/dir/t.pdf"} << "Cannot write the ticket file /no/such/dir/t.pdf";
+        << issue + QStringList{"--pdf", "/no/such/dir/t.pdf"} << "Cannot write the ticket file /no/such/dir/t.pdf";
     // No print system to hand the ticket to (neither lp on the path nor a CUPS server).
-    QTest::newRow("no printer") << QStringList{"--copies", "1"} << "No printer is installed";
+    QTest::newRow("no printer") << issue + QStringList{"--copies", "1"} << "No printer is installed";
+    QTest::newRow("bulk, no printer") << bulk + QStringList{"--copies", "1"} << "No printer is installed";
+    QTest::newRow("bulk, pdf in a missing folder")
+        << bulk + QStringList{"--pdf", "/no/such/dir/t.pdf"} << "Cannot write the ticket file /no/such/dir/t.pdf";
 }
 
 void TestCtlTicketing::storedButNotPrinted() {
@@ -201,7 +206,7 @@ void TestCtlTicketing::storedButNotPrinted() {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QByteArray("/nonexistent/parlowen-no-bin"));
     qputenv("CUPS_SERVER", QByteArray("/nonexistent/parlowen-no-cups.sock"));
-    const CtlRun run = ctl(QStringList{"issue", "--service", "Consult"} + arguments);
+    const CtlRun run = ctl(arguments);
     qunsetenv("CUPS_SERVER");
     qputenv("PATH", path);
     QCOMPARE(run.exitCode, 5);
@@ -238,8 +243,8 @@ void TestCtlTicketing::bulkRefusals_data() {
     QTest::newRow("no service") << QStringList{"--count", "2"} << 2 << "--service";
     QTest::newRow("unknown service") << QStringList{"--service", "Nowhere", "--count", "2"} << 3 << "Nowhere";
     QTest::newRow("inactive service") << QStringList{"--service", "Closed", "--count", "2"} << 3 << "Closed";
-    QTest::newRow("copies without pdf") << QStringList{"--service", "Consult", "--count", "1", "--copies", "2"} << 2
-                                        << "--pdf";
+    QTest::newRow("copies out of range") << QStringList{"--service", "Consult", "--count", "1", "--copies", "100"} << 2
+                                         << "--copies";
 }
 
 void TestCtlTicketing::bulkRefusals() {
