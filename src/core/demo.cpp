@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <array>
+
 namespace parlowen {
 
 namespace {
@@ -35,6 +37,25 @@ struct DemoCounter {
 // 0x00BBGGRR
 constexpr int rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
+}
+
+// The places of a theme's seven zones (logo, time, token table, video, designer window, heading, news
+// strip) at half the display scale: left, top, width, height.
+using Zones = std::array<std::array<int, 4>, 7>;
+
+// Stores a theme and its one zone row.
+Status addThemeWithZones(const Database& db, const Fields& theme, const Zones& zones) {
+    auto themeKey = db.insert(QStringLiteral("tbltheme"), QStringLiteral("themeauto"), theme);
+    if (!themeKey)
+        return Status::failure(themeKey.error());
+    const char* names[7] = {"logo", "time", "tbl", "video", "me", "ttl", "news"};
+    const char* sides[4] = {"left", "top", "width", "height"};
+    Fields pos = {{QStringLiteral("themeauto"), *themeKey}};
+    for (int z = 0; z < 7; ++z) {
+        for (int s = 0; s < 4; ++s)
+            pos.append({QString::fromLatin1(names[z]) + QString::fromLatin1(sides[s]), zones[z][s]});
+    }
+    return Status::of(db.insert(QStringLiteral("tblpos"), QStringLiteral("posauto"), pos));
 }
 
 Status addTheme(const Database& db) {
@@ -91,12 +112,8 @@ Status addTheme(const Database& db) {
         {QStringLiteral("img2"), QString()},
         {QStringLiteral("newsBG"), rgb(0, 51, 102)},
     };
-    auto themeKey = db.insert(QStringLiteral("tbltheme"), QStringLiteral("themeauto"), theme);
-    if (!themeKey)
-        return Status::failure(themeKey.error());
-
     // Zones at half the display scale (a 1920 x 1080 screen is 14400 x 8100 here).
-    const int zones[7][4] = {
+    const Zones zones = {{
         {150, 100, 2700, 1100},   // logo
         {10800, 100, 3450, 1100}, // time
         {150, 1350, 5500, 6000},  // token table
@@ -104,15 +121,8 @@ Status addTheme(const Database& db) {
         {0, 0, 14400, 8100},      // designer window
         {3000, 100, 7650, 1100},  // heading
         {0, 7450, 14400, 650},    // news strip
-    };
-    const char* names[7] = {"logo", "time", "tbl", "video", "me", "ttl", "news"};
-    const char* sides[4] = {"left", "top", "width", "height"};
-    Fields pos = {{QStringLiteral("themeauto"), *themeKey}};
-    for (int z = 0; z < 7; ++z) {
-        for (int s = 0; s < 4; ++s)
-            pos.append({QString::fromLatin1(names[z]) + QString::fromLatin1(sides[s]), zones[z][s]});
-    }
-    return Status::of(db.insert(QStringLiteral("tblpos"), QStringLiteral("posauto"), pos));
+    }};
+    return addThemeWithZones(db, theme, zones);
 }
 
 // The hall theme: made for a 1920 x 1080 screen, with the analogue clock of files/clock, the logo, a heading,
@@ -173,12 +183,9 @@ Status addHallTheme(const Database& db) {
         {QStringLiteral("img2"), QString()},
         {QStringLiteral("newsBG"), rgb(0, 70, 140)},
     };
-    auto themeKey = db.insert(QStringLiteral("tbltheme"), QStringLiteral("themeauto"), theme);
-    if (!themeKey)
-        return Status::failure(themeKey.error());
     // Half the display scale: the 1920 x 1080 screen is 14400 x 8100 here. Thirteen board lines of
     // 2 x 450 twips fit the board's 2 x 5900.
-    const int zones[7][4] = {
+    const Zones zones = {{
         {150, 150, 3300, 900},    // logo (the picture is about 3.6 times as wide as high)
         {11550, 100, 2700, 1000}, // clock
         {150, 1400, 6300, 5900},  // token table
@@ -186,15 +193,8 @@ Status addHallTheme(const Database& db) {
         {0, 0, 14400, 8100},      // designer window
         {3600, 250, 7800, 800},   // heading
         {0, 7450, 14400, 650},    // news strip
-    };
-    const char* names[7] = {"logo", "time", "tbl", "video", "me", "ttl", "news"};
-    const char* sides[4] = {"left", "top", "width", "height"};
-    Fields pos = {{QStringLiteral("themeauto"), *themeKey}};
-    for (int z = 0; z < 7; ++z) {
-        for (int s = 0; s < 4; ++s)
-            pos.append({QString::fromLatin1(names[z]) + QString::fromLatin1(sides[s]), zones[z][s]});
-    }
-    return Status::of(db.insert(QStringLiteral("tblpos"), QStringLiteral("posauto"), pos));
+    }};
+    return addThemeWithZones(db, theme, zones);
 }
 
 } // namespace
@@ -280,22 +280,24 @@ Status DemoData::load(const Database& db) {
         if (!company)
             return Status::failure(company.error());
         if (*company == 0) {
-            auto made = db.exec(QStringLiteral("insert into tblcomp (compAuto, compName, compAddress) values (1, ?, ?)"),
-                                {QStringLiteral("Riverside Clinic"), QStringLiteral("12 Harbour Road, Riverside")});
+            auto made =
+                db.exec(QStringLiteral("insert into tblcomp (compAuto, compName, compAddress) values (1, ?, ?)"),
+                        {QStringLiteral("Riverside Clinic"), QStringLiteral("12 Harbour Road, Riverside")});
             if (!made)
                 return Status::failure(made.error());
         }
-        auto scroll = db.insert(QStringLiteral("tblScroll"), QStringLiteral("scrollAuto"),
-                                {{QStringLiteral("message"), QStringLiteral("Please keep your token ready when your number is called.")},
-                                 {QStringLiteral("msgrtf"), QString()},
-                                 {QStringLiteral("msgrtf2"), QString()},
-                                 {QStringLiteral("active"), 1},
-                                 {QStringLiteral("font"), QStringLiteral("Arial")},
-                                 {QStringLiteral("size"), 20},
-                                 {QStringLiteral("color"), rgb(255, 255, 255)},
-                                 {QStringLiteral("bold"), 1},
-                                 {QStringLiteral("italic"), 0},
-                                 {QStringLiteral("direction"), QStringLiteral("Left")}});
+        auto scroll = db.insert(
+            QStringLiteral("tblScroll"), QStringLiteral("scrollAuto"),
+            {{QStringLiteral("message"), QStringLiteral("Please keep your token ready when your number is called.")},
+             {QStringLiteral("msgrtf"), QString()},
+             {QStringLiteral("msgrtf2"), QString()},
+             {QStringLiteral("active"), 1},
+             {QStringLiteral("font"), QStringLiteral("Arial")},
+             {QStringLiteral("size"), 20},
+             {QStringLiteral("color"), rgb(255, 255, 255)},
+             {QStringLiteral("bold"), 1},
+             {QStringLiteral("italic"), 0},
+             {QStringLiteral("direction"), QStringLiteral("Left")}});
         if (!scroll)
             return Status::failure(scroll.error());
         if (Status theme = addTheme(db); !theme)

@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 
 #include "admin/catalogdb.h"
@@ -26,13 +27,6 @@ using namespace parlowen;
 using namespace parlowen::test;
 
 namespace {
-
-template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
-    T* w = screen->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("No control %s on %s", name, qPrintable(screen->objectName()));
-    return w;
-}
 
 void setText(QWidget* screen, const char* name, const QString& text) {
     if (auto* combo = screen->findChild<QComboBox*>(QString::fromLatin1(name)))

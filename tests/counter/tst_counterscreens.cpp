@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 #include "common/waitingtickets.h"
 #include "core/settings.h"
@@ -38,13 +39,6 @@ public:
     QStringList played;
     std::function<void()> duringPlay;
 };
-
-template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
-    T* w = screen->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("No control %s on %s", name, qPrintable(screen->objectName()));
-    return w;
-}
 
 QString label(QWidget* screen, const char* name) {
     return child<QLabel>(screen, name)->text();

@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 
 #include "core/settings.h"
@@ -35,13 +36,6 @@ using namespace parlowen;
 using namespace parlowen::test;
 
 namespace {
-
-template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
-    T* w = screen->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("No control %s on %s", name, qPrintable(screen->objectName()));
-    return w;
-}
 
 void press(QWidget* screen, const char* name) {
     QTest::mouseClick(child<QPushButton>(screen, name), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 
 #include "core/grid.h"
@@ -25,13 +26,6 @@ using namespace parlowen;
 using namespace parlowen::test;
 
 namespace {
-
-template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
-    T* w = screen->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("No control %s on %s", name, qPrintable(screen->objectName()));
-    return w;
-}
 
 QStringList column(QWidget* list, int c) {
     const Grid& g = child<GridView>(list, "FG")->grid();
