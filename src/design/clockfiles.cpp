@@ -1,5 +1,7 @@
 #include "design/clockfiles.h"
 
+#include "core/clockhands.h"
+
 #include <QDir>
 
 namespace parlowen {
@@ -20,15 +22,15 @@ QString ClockFiles::path(const QString& home, const QString& fileName) {
 }
 
 double ClockFiles::hourAngle(const QTime& time) {
-    return (time.hour() % 12) * 30.0 + time.minute() * 0.5 + time.second() / 120.0;
+    return ClockHands::hourAngle(time);
 }
 
 double ClockFiles::minuteAngle(const QTime& time) {
-    return time.minute() * 6.0 + time.second() * 0.1;
+    return ClockHands::minuteAngle(time);
 }
 
 double ClockFiles::secondAngle(const QTime& time) {
-    return time.second() * 6.0;
+    return ClockHands::secondAngle(time);
 }
 
 } // namespace parlowen

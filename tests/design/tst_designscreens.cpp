@@ -2,11 +2,11 @@
 #include "common/testsupport.h"
 
 #include "core/settings.h"
+#include "core/ui/clockview.h"
 #include "core/ui/gridview.h"
 #include "core/ui/screens.h"
 #include "design/counterselection.h"
 #include "design/themes.h"
-#include "design/ui/clockview.h"
 #include "design/ui/colourswatch.h"
 #include "design/ui/frmclock.h"
 #include "design/ui/frmpos.h"

@@ -1,5 +1,6 @@
 #include "common/testsupport.h"
 #include "core/settings.h"
+#include "core/ui/clockview.h"
 #include "display/displaycontrol.h"
 #include "display/ui/displaywiring.h"
 #include "display/ui/displayzones.h"
@@ -252,7 +253,7 @@ void TestFrmDisplay::clockFiles() {
     ThemeValues v;
     v.clockfile = "hands.svg";
     frmDisplay* d = start(v);
-    auto* clock = d->findChild<DisplayClock*>("clock");
+    auto* clock = d->findChild<ClockView*>("clock");
     QVERIFY(clock->isVisible());
     QVERIFY(!d->timeLabel()->isVisible());
     QVERIFY(!clock->drawsOwnHands());
@@ -266,14 +267,21 @@ void TestFrmDisplay::clockFiles() {
     QVERIFY(qGray(at3.pixel(middle - QPoint(0, side / 6))) < 100);
     QVERIFY(qGray(at3.pixel(middle - QPoint(side / 6, 0))) > 200);
     QVERIFY(qGray(at3.pixel(middle + QPoint(0, side / 6))) > 200);
+    // At half past nine the minute hand points down and no hand is left at 12, whatever quotes the ids use.
+    m_ts->clock().set(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+    d->timeTick();
+    const QImage at930 = clock->grab().toImage();
+    QVERIFY(qGray(at930.pixel(middle + QPoint(0, side / 6))) < 100);
+    QVERIFY(qGray(at930.pixel(middle - QPoint(0, side / 6))) > 200);
+    QVERIFY(qGray(at930.pixel(middle + QPoint(side / 6, 0))) > 200);
     cleanup();
     init();
     // A dial without hands of its own gets drawn hands.
     writeClock("plain.svg", "");
     v.clockfile = "plain.svg";
     d = start(v);
-    QVERIFY(d->findChild<DisplayClock*>("clock")->isVisible());
-    QVERIFY(d->findChild<DisplayClock*>("clock")->drawsOwnHands());
+    QVERIFY(d->findChild<ClockView*>("clock")->isVisible());
+    QVERIFY(d->findChild<ClockView*>("clock")->drawsOwnHands());
 }
 
 void TestFrmDisplay::columnAlternation() {

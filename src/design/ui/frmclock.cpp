@@ -2,7 +2,7 @@
 
 #include "core/station.h"
 #include "design/clockfiles.h"
-#include "design/ui/clockview.h"
+#include "core/ui/clockview.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,11 +1,9 @@
 #include "display/ui/displayzones.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMovie>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTime>
 
 #include <cmath>
 
@@ -113,125 +111,6 @@ void MarqueeView::paintEvent(QPaintEvent*) {
     // Drawn at a fractional position, so slow speeds still move smoothly.
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawText(QPointF(m_x / 15.0, fontMetrics().ascent()), m_text);
-}
-
-DisplayClock::DisplayClock(QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("clock"));
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-DisplayClock::~DisplayClock() = default;
-
-bool DisplayClock::load(const QString& file) {
-    m_svg.reset();
-    m_dial.reset();
-    delete m_movie;
-    m_movie = nullptr;
-    m_picture = QPixmap();
-    if (!QFileInfo(file).isFile())
-        return false;
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
-        m_svg = std::make_unique<QSvgRenderer>(file);
-        if (!m_svg->isValid()) {
-            m_svg.reset();
-            return false;
-        }
-        m_ownHands = !(m_svg->elementExists(QStringLiteral("hour")) && m_svg->elementExists(QStringLiteral("minute")));
-        if (!m_ownHands) {
-            // The dial is the file with its hands left out; the hands are drawn turned over it.
-            QFile source(file);
-            QByteArray dial = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-            for (const char* id : {"hour", "minute", "second"}) {
-                const QByteArray attribute = QByteArray("id=\"") + id + '"';
-                dial.replace(attribute, QByteArray("display=\"none\" ") + attribute);
-            }
-            m_dial = std::make_unique<QSvgRenderer>(dial);
-        }
-        return true;
-    }
-    if (suffix == QLatin1String("gif")) {
-        m_movie = new QMovie(file, QByteArray(), this);
-        if (!m_movie->isValid())
-            return false;
-        connect(m_movie, &QMovie::frameChanged, this, [this]() { update(); });
-        m_movie->start();
-        return true;
-    }
-    m_picture = QPixmap(file);
-    return !m_picture.isNull();
-}
-
-void DisplayClock::setTime(const QTime& time) {
-    if (time.second() == m_time.second() && time.minute() == m_time.minute())
-        return;
-    m_time = time;
-    if (m_svg)
-        update();
-}
-
-void DisplayClock::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_movie) {
-        const QPixmap frame = m_movie->currentPixmap();
-        p.drawPixmap(rect(), frame);
-        return;
-    }
-    if (!m_picture.isNull()) {
-        p.drawPixmap(rect(), m_picture);
-        return;
-    }
-    if (!m_svg)
-        return;
-    // A square face in the middle of the zone.
-    const int side = qMin(width(), height());
-    const QRectF face((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    const double hourAngle = (m_time.hour() % 12) * 30.0 + m_time.minute() * 0.5;
-    const double minuteAngle = m_time.minute() * 6.0 + m_time.second() * 0.1;
-    const double secondAngle = m_time.second() * 6.0;
-    if (!m_ownHands) {
-        if (m_dial && m_dial->isValid())
-            m_dial->render(&p, face);
-        // Hands drawn pointing at 12 in the file are turned round the face's middle.
-        const QRectF box = m_svg->viewBoxF();
-        auto hand = [&](const char* id, double angle) {
-            const QString name = QString::fromLatin1(id);
-            if (!m_svg->elementExists(name))
-                return;
-            const QRectF bounds = m_svg->transformForElement(name).mapRect(m_svg->boundsOnElement(name));
-            const double sx = face.width() / box.width();
-            const double sy = face.height() / box.height();
-            const QRectF target(face.left() + (bounds.left() - box.left()) * sx,
-                                face.top() + (bounds.top() - box.top()) * sy, bounds.width() * sx,
-                                bounds.height() * sy);
-            p.save();
-            p.translate(face.center());
-            p.rotate(angle);
-            p.translate(-face.center());
-            m_svg->render(&p, name, target);
-            p.restore();
-        };
-        hand("hour", hourAngle);
-        hand("minute", minuteAngle);
-        hand("second", secondAngle);
-        return;
-    }
-    m_svg->render(&p, face);
-    const QPointF c = face.center();
-    const double r = side / 2.0;
-    auto hand = [&](double angle, double length, double width, const QColor& color) {
-        p.save();
-        p.translate(c);
-        p.rotate(angle);
-        p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, r * 0.12), QPointF(0, -r * length));
-        p.restore();
-    };
-    hand(hourAngle, 0.5, qMax(2.0, r * 0.07), QColor(30, 30, 30));
-    hand(minuteAngle, 0.75, qMax(2.0, r * 0.045), QColor(30, 30, 30));
-    hand(secondAngle, 0.85, qMax(1.0, r * 0.02), QColor(200, 30, 30));
 }
 
 LogoView::LogoView(QWidget* parent)

@@ -6,12 +6,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
-#include <QTime>
 #include <QWidget>
 
 #include <memory>
 
-class QMovie;
 class QSvgRenderer;
 
 namespace parlowen {
@@ -63,32 +61,6 @@ private:
     QColor m_color;
     double m_x = 0;
     bool m_scrolling = false;
-};
-
-// The time zone's clock file: an SVG clock face (its elements "hour", "minute" and "second", when present,
-// are turned as hands round the middle; otherwise the file is the face and the hands are drawn over it),
-// an animated GIF, or a still picture.
-class DisplayClock final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit DisplayClock(QWidget* parent = nullptr);
-    ~DisplayClock() override;
-    // False when the file cannot be shown (the zone then stays empty).
-    bool load(const QString& file);
-    void setTime(const QTime& time);
-    bool drawsOwnHands() const { return m_ownHands; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::unique_ptr<QSvgRenderer> m_svg;  // the file as it is: the hands are drawn from it
-    std::unique_ptr<QSvgRenderer> m_dial; // the file without its hands
-    QMovie* m_movie = nullptr;
-    QPixmap m_picture;
-    QTime m_time;
-    bool m_ownHands = false;
 };
 
 // A logo: a picture, an animated GIF or an SVG, fitted into its zone.

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/station.h"
+#include "core/ui/clockview.h"
 #include "display/displaycontrol.h"
 #include "display/ui/displayzones.h"
 #include "display/ui/videozone.h"
@@ -46,7 +47,7 @@ frmDisplay::frmDisplay(Station& station, DisplayControl& control, QWidget* paren
     , m_board(new BoardView(this))
     , m_heading(new MarqueeView(this))
     , m_time(new QLabel(this))
-    , m_clock(new DisplayClock(this))
+    , m_clock(new ClockView(this))
     , m_logo(new LogoView(this))
     , m_video(new VideoZone(this))
     , m_news(new NewsView(this))
@@ -57,6 +58,10 @@ frmDisplay::frmDisplay(Station& station, DisplayControl& control, QWidget* paren
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_time->setObjectName(QStringLiteral("lblTime"));
+    // The time zone's clock follows the station's clock, and pictures fill the zone.
+    m_clock->setObjectName(QStringLiteral("clock"));
+    m_clock->setTimeSource([this]() { return m_station.clock().now().time(); });
+    m_clock->setStretched(true);
     m_product->setObjectName(QStringLiteral("lblProduct"));
     m_product->setStyleSheet(QStringLiteral("color: rgba(255,255,255,110); font: 9pt 'Arial';"));
     m_product->adjustSize();
@@ -153,7 +158,7 @@ void frmDisplay::applyLayout() {
     if (l.showTime) {
         if (!l.clockFile.isEmpty()) {
             const QString file = QDir(m_station.home()).filePath(QStringLiteral("files/clock/") + l.clockFile);
-            m_clock->setVisible(m_clock->load(file));
+            m_clock->setVisible(m_clock->setFile(file));
             m_clock->raise();
         } else {
             m_time->setFont(l.timeFont);
@@ -281,11 +286,11 @@ void frmDisplay::alternateTick() {
 }
 
 void frmDisplay::timeTick() {
-    const QDateTime now = m_station.clock().now();
     if (m_clock->isVisible()) {
-        m_clock->setTime(now.time());
+        m_clock->refresh();
         return;
     }
+    const QDateTime now = m_station.clock().now();
     const QString text = QLocale::c().toString(now, m_layout.timeFormat);
     if (text != m_time->text())
         m_time->setText(text);

@@ -18,7 +18,7 @@ class QLabel;
 namespace parlowen {
 
 class BoardView;
-class DisplayClock;
+class ClockView;
 class DisplayControl;
 class LogoView;
 class MarqueeView;
@@ -104,7 +104,7 @@ private:
     BoardView* m_board;
     MarqueeView* m_heading;
     QLabel* m_time;
-    DisplayClock* m_clock;
+    ClockView* m_clock;
     LogoView* m_logo;
     VideoZone* m_video;
     NewsView* m_news;
