@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTextStream>
 
 using namespace parlowen;
@@ -40,6 +43,14 @@ int main(int argc, char* argv[]) {
     Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
                     parser.value(settingsOpt));
     station.setPrompt(std::make_unique<ConsolePrompt>());
+    // One announcer per station: the main window starts it at every log-in, and a second one would speak
+    // every call twice. A later start finds the first running and ends at once.
+    QLockFile running(
+        QFileInfo(station.settings().fileName()).absoluteDir().filePath(QStringLiteral("parlowen-voice.lock")));
+    if (!parser.isSet(onceOpt) && !running.tryLock(0)) {
+        QTextStream(stderr) << "parlowen-voice already runs for this station" << Qt::endl;
+        return 0;
+    }
     station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));
     station.readPathFile();
     // The theme key names the counter list to follow; the feed holds the connection that is used.

@@ -5,6 +5,8 @@
 #include "displaydata.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QtTest>
@@ -27,6 +29,7 @@ class TestVoiceProgram : public QObject {
 private slots:
     void windowSwitchAndSpokenList();
     void onceSpeaksTheNextCall();
+    void oneAnnouncerPerStation();
 };
 
 void TestVoiceProgram::windowSwitchAndSpokenList() {
@@ -83,6 +86,38 @@ void TestVoiceProgram::onceSpeaksTheNextCall() {
     const QString said = QString::fromUtf8(voice.readAllStandardOutput());
     QVERIFY2(said.startsWith("B") && said.contains("\tRoom 3"), qPrintable(said));
     QVERIFY(!said.contains("A1"));
+}
+
+void TestVoiceProgram::oneAnnouncerPerStation() {
+    // Every log-in starts the announcer; a second one for the same station would speak each call twice.
+    TestStation t;
+    const QString program = qEnvironmentVariable("PARLOWEN_BIN") + "/parlowen-voice";
+    const QStringList arguments{"--home", t.home(), "--settings", t.settingsDir(), "--no-window"};
+    QProcess first;
+    first.start(program, arguments);
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(t.settingsDir()).filePath("parlowen-voice.lock")), 20000);
+    QProcess second;
+    second.start(program, arguments);
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("already runs"));
+    QCOMPARE(first.state(), QProcess::Running);
+    // Once the first has ended, the next start is the station's announcer again.
+    first.kill();
+    QVERIFY(first.waitForFinished(20000));
+    QProcess third;
+    third.start(program, arguments);
+    QVERIFY(third.waitForStarted());
+    // The lock names the process that holds it.
+    auto holder = [&t]() {
+        QFile lock(QDir(t.settingsDir()).filePath("parlowen-voice.lock"));
+        return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : qint64(0);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(holder(), third.processId(), 20000);
+    QCOMPARE(third.state(), QProcess::Running);
+    third.kill();
+    QVERIFY(third.waitForFinished(20000));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestVoiceProgram)
