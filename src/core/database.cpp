@@ -4,13 +4,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -271,12 +269,9 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
     QSqlDatabase db = handle();
     if (!db.isOpen())
         return R::failure(noConnectionText(), ErrorKind::NoConnection);
-    // Another station may hold the embedded file for a moment: the statement waits for it (the busy timeout)
-    // and is run again while the total wait stays within the limit. Inside a transaction it is never run
-    // again on its own: the transaction as a whole decides.
-    QElapsedTimer waited;
-    waited.start();
-    for (int attempt = 0;; ++attempt) {
+    // Another station may hold the embedded file for a moment: the driver's busy timeout (the lock limit) is
+    // the one wait; a statement still refused after it fails as a timeout and is never run again on its own.
+    {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         bool ok = false;
@@ -297,15 +292,8 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
         // rollback (freeing it now only fails, noisily).
         if (m_depth > 0)
             m_failedInTransaction.push_back(std::move(query));
-        if (m_dialect->isBusy(error)) {
-            const qint64 left = m_limits.lockWaitMs - waited.elapsed();
-            if (m_depth == 0 && left > 0) {
-                query.finish();
-                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 20 + 10 * attempt)));
-                continue;
-            }
+        if (m_dialect->isBusy(error))
             return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
-        }
         if (m_dialect->isTimeout(error))
             return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) +
                                   QLatin1Char(')'),
@@ -465,9 +453,9 @@ Status Database::transaction(const std::function<Status()>& fn) const {
             status = committed;
         }
         (void)end(depth, false);
+        // The server has already decided against the other side: the run is repeated at once.
         if (status.errorKind() != ErrorKind::Conflict)
             return status;
-        QThread::msleep(static_cast<unsigned long>(5 + 10 * attempt));
     }
     return status;
 }

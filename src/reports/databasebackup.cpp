@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -62,22 +61,17 @@ private:
 };
 
 // Copies every page of the source into the destination as one step: the reader sees one moment of the
-// source, and the destination changes in one write transaction. Waits while another station writes.
+// source, and the destination changes in one write transaction. While another station writes, the
+// connections' busy timeout is the one bounded wait.
 Status copyPages(sqlite3* destination, sqlite3* source) {
-    for (int attempt = 0;; ++attempt) {
-        sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
-        if (!backup)
-            return Status::failure(QString::fromUtf8(sqlite3_errmsg(destination)));
-        const int step = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        if (step == SQLITE_DONE && finished == SQLITE_OK)
-            return {};
-        if ((step == SQLITE_BUSY || step == SQLITE_LOCKED) && attempt < 100) {
-            QThread::msleep(50);
-            continue;
-        }
-        return Status::failure(QString::fromUtf8(sqlite3_errstr(step == SQLITE_DONE ? finished : step)));
-    }
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (!backup)
+        return Status::failure(QString::fromUtf8(sqlite3_errmsg(destination)));
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE && finished == SQLITE_OK)
+        return {};
+    return Status::failure(QString::fromUtf8(sqlite3_errstr(step == SQLITE_DONE ? finished : step)));
 }
 
 QString program(const QString& name) {
