@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +15,19 @@ template <typename T = QWidget> T* child(QWidget* screen, const char* name) {
     if (!w)
         qFatal("No control %s on %s", name, qPrintable(screen->objectName()));
     return w;
+}
+
+// Deletes the windows a test left open. Windows owned by another widget (screens of the main window,
+// drop-down popups) go with their owner; deleting such a popup first would leave its drop-down pointing
+// at nothing.
+inline void deleteTopLevelWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->parentWidget())
+            windows.append(w);
+    }
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
 }
 
 } // namespace parlowen::test

@@ -125,13 +125,7 @@ void TestDesignScreens::init() {
 }
 
 void TestDesignScreens::cleanup() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->parentWidget())
-            windows.append(w);
-    }
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    deleteTopLevelWindows();
     m_station.reset();
 }
 

@@ -94,13 +94,7 @@ void TestMediaScreens::init() {
 }
 
 void TestMediaScreens::cleanup() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->parentWidget())
-            windows.append(w);
-    }
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
+    deleteTopLevelWindows();
     m_t.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "reportdata.h"
 #include "xlsxreader.h"
 
+#include "app/screenwiring.h"
 #include "core/ui/gridview.h"
 #include "reports/sheetexport.h"
 #include "reports/ui/frmbackup.h"
@@ -10,7 +11,6 @@
 #include "reports/ui/frmreport.h"
 #include "reports/ui/sendtoexcel.h"
 #include "shell/ui/frmmain.h"
-#include "app/screenwiring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,13 +73,7 @@ private slots:
         setExportFolder(m_exports.path());
     }
     void cleanup() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
         m_station.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 
 #include "admin/ui/frmdeptlst.h"
@@ -20,15 +21,7 @@ class TestScreenWiring : public QObject {
 private slots:
     void init() { m_station = std::make_unique<TestStation>(); }
     void cleanup() {
-        // Windows owned by another widget (screens of the main window, drop-down popups) go with their owner;
-        // deleting such a popup first would leave its drop-down pointing at nothing.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
         m_station.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "common/screentest.h"
 #include "common/testsupport.h"
 
 #include "app/screenwiring.h"
@@ -19,13 +20,7 @@ class TestSharedConnection : public QObject {
 private slots:
     void init() { m_station = std::make_unique<TestStation>(); }
     void cleanup() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
         m_station.reset();
     }
 
