@@ -1,6 +1,8 @@
 # The Debian package: scripts/package builds the target package-stage (generated assets, icons, manual pages)
 # and then runs cpack with the DEB generator.
 include(GNUInstallDirs)
+# Installing (and cpack) takes the programs as built; it does not build the tests and benchmarks first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(PARLOWEN_PACKAGE_RELEASE 1)
 set(PARLOWEN_STAGE ${CMAKE_BINARY_DIR}/package-stage)
@@ -14,7 +16,7 @@ install(TARGETS ${parlowen_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 add_custom_target(package-stage
     COMMAND ${CMAKE_SOURCE_DIR}/packaging/stage-assets ${CMAKE_BINARY_DIR} ${PARLOWEN_STAGE}
             ${PROJECT_VERSION} ${PARLOWEN_PACKAGE_RELEASE}
-    DEPENDS parlowenctl parlowen-icon parlowen-artwork
+    DEPENDS ${parlowen_programs} parlowen-icon parlowen-artwork
     COMMENT "Generating the package's assets, icons and manual pages"
     VERBATIM)
 
@@ -26,8 +28,8 @@ if(TARGET parlowen-web)
     install(FILES ${PARLOWEN_STAGE}/man/parlowen-web.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
     install(FILES packaging/systemd/parlowen-web.service DESTINATION lib/systemd/user)
 endif()
-install(FILES ${PARLOWEN_STAGE}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
-install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PARLOWEN_STAGE}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/parlowen OPTIONAL)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/parlowen)
 install(FILES packaging/systemd/parlowen-voice.service DESTINATION lib/systemd/user)
 install(FILES packaging/desktop/parlowen.desktop packaging/desktop/parlowen-kiosk.desktop
               packaging/desktop/parlowen-display.desktop packaging/desktop/parlowen-counter.desktop
@@ -38,7 +40,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME parlowen)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Parlowen developers")
-set(CPACK_PACKAGE_CONTACT "The Parlowen developers <parlowen@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Parlowen developers <queue@parlowen.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "visitor queue for clinics, offices and service halls")
 set(CPACK_PACKAGE_DESCRIPTION
     "Parlowen runs the visitor queue of a clinic, office or service hall. A touch\n"
@@ -48,7 +50,6 @@ set(CPACK_PACKAGE_DESCRIPTION
     "counters, display themes and reports with spreadsheet export. All stations\n"
     "share one database: embedded SQLite for one machine, PostgreSQL for a network.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PARLOWEN_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
