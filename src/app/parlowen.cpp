@@ -1,15 +1,19 @@
 #include "app/screenwiring.h"
+#include "core/installation.h"
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
 #include "display/clipplayer.h"
 #include "display/ui/soundeffectoutput.h"
+#include "shell/stationroles.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QTextStream>
+#include <QTimer>
 
 using namespace parlowen;
 
@@ -22,8 +26,13 @@ int main(int argc, char* argv[]) {
         else if (qstrncmp(argv[i], "--home=", 7) == 0)
             homeOption = QString::fromLocal8Bit(argv[i] + 7);
     }
-    const QString exeDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    useShippedFontConfig(Station::programFolder(homeOption, exeDir));
+    // The running program's own folder (argv[0] holds no folder when the program was found on PATH).
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString exeDir = self.exists() ? QFileInfo(self.canonicalFilePath()).absolutePath()
+                                         : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    const QString home = Station::programFolder(homeOption, exeDir);
+    installation::prepareStationFolder(home, exeDir);
+    useShippedFontConfig(home);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlowen"));
@@ -42,18 +51,38 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Folder of this station's settings store; default "
                                                         "$PARLOWEN_SETTINGS, else $XDG_CONFIG_HOME/parlowen."),
                                          QStringLiteral("DIR"));
+    const QCommandLineOption roleOpt(QStringLiteral("role"),
+                                     QStringLiteral("Start as this station's kiosk, display or counter: sign on with "
+                                                    "the remembered account and open the role's screen."),
+                                     QStringLiteral("ROLE"));
     parser.addOption(homeOpt);
     parser.addOption(settingsOpt);
+    parser.addOption(roleOpt);
     parser.process(app);
+    std::optional<StationRole> role;
+    if (parser.isSet(roleOpt)) {
+        role = stationroles::parse(parser.value(roleOpt));
+        if (!role) {
+            QTextStream(stderr) << "--role must be one of " << stationroles::names().join(QStringLiteral(", "))
+                                << Qt::endl;
+            return 2;
+        }
+    }
 
-    Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
-                    parser.value(settingsOpt));
+    Station station(home, parser.value(settingsOpt));
     station.setPrompt(std::make_unique<QtPrompt>());
     // Clips play one after another without a nested event loop; screens that wait for them hold their timers.
     station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));
 
     Shell shell(station);
-    shell.setMainSetup([&station](frmMain& main) { wireScreens(main, station); });
+    shell.setAutoSignOn(role.has_value() && *role != StationRole::Admin);
+    shell.setMainSetup([&station, role](frmMain& main) {
+        wireScreens(main, station);
+        // A kiosk station opens its kiosk once the main window has loaded (a display station's display starts
+        // from its own setting).
+        if (role == StationRole::Kiosk)
+            QTimer::singleShot(0, &main, [&main]() { main.openKiosk(); });
+    });
     wireCounterLogin(shell, station);
     shell.start();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 #include "core/cli.h"
 
 #include "core/clock.h"
+#include "core/installation.h"
 #include "core/station.h"
 
 #include <QFileInfo>
@@ -93,6 +94,7 @@ Station& CliContext::station() {
                                               option(QStringLiteral("settings")));
         if (has(QStringLiteral("now")))
             m_station->setClock(std::make_unique<FixedClock>(FixedClock::parse(option(QStringLiteral("now")))));
+        installation::prepareStationFolder(m_station->home(), m_executableDir);
     }
     return *m_station;
 }

@@ -51,6 +51,8 @@ public:
     QString option(const QString& name, const QString& fallback = {}) const;
     bool json() const { return has(QStringLiteral("json")); }
     const QStringList& arguments() const { return m_arguments; }
+    // The folder of the running tool (where the other programs are, for an installed station /usr/bin).
+    const QString& executableDir() const { return m_executableDir; }
 
     // The station this command acts as: program folder, settings store and clock of the global options.
     Station& station();

@@ -1,5 +1,6 @@
 #include "core/station.h"
 
+#include "core/installation.h"
 #include "core/schema.h"
 
 #include <QDir>
@@ -27,6 +28,9 @@ QString Station::programFolder(const QString& fromOption, const QString& executa
     const QString fromEnv = qEnvironmentVariable("PARLOWEN_HOME");
     if (!fromEnv.isEmpty())
         return QDir(fromEnv).absolutePath();
+    // An installed program's folder (/usr/bin) is no place for a station's files.
+    if (installation::runsInstalled(executableDir))
+        return installation::defaultStationFolder();
     return executableDir;
 }
 

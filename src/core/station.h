@@ -45,7 +45,8 @@ public:
     Station(QString home, const QString& settingsDir = {});
     ~Station() override;
 
-    // --home, else $PARLOWEN_HOME, else the folder of the executable.
+    // --home, else $PARLOWEN_HOME, else the folder of the executable (for an installed program, the user's own
+    // folder ~/.local/share/parlowen).
     static QString programFolder(const QString& fromOption, const QString& executableDir);
 
     const QString& home() const { return m_home; }

@@ -70,6 +70,8 @@ public:
 
     // File > "Exit".
     void Exit_Click();
+    // "Print Ticket": the kiosk, maximized unless the station's ticket screen is "Normal".
+    void openKiosk();
 
 signals:
     // The program is to end: every window closes.
@@ -82,7 +84,6 @@ private:
     void buildMenus();
     void buildToolBar();
     void addVoice();
-    void openKiosk();
     void enableScroll(bool checked);
     void showAbout();
     QAction* addItem(class QMenu* menu, const char* name, const char* caption);

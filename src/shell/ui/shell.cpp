@@ -1,6 +1,7 @@
 #include "shell/ui/shell.h"
 
 #include "core/station.h"
+#include "shell/login.h"
 #include "core/ui/frmsql.h"
 #include "shell/ui/frmcountersignedin.h"
 #include "shell/ui/frmlogin.h"
@@ -68,8 +69,8 @@ void Shell::openLogin() {
     m_login->show();
     m_login->raise();
     m_login->activateWindow();
-    // An auto-display station signs on with its remembered account by itself.
-    if (m_station.settings().isOn(keys::DisplayAuto))
+    // An auto-display station, and one started in its role, signs on with its remembered account by itself.
+    if ((m_autoSignOn && Login(m_station).remembered().remember) || m_station.settings().isOn(keys::DisplayAuto))
         m_login->Command1_Click();
     if (m_splash) {
         m_splash->close();

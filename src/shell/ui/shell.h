@@ -33,6 +33,9 @@ public:
     void setSplashDelay(int milliseconds) { m_splashDelay = milliseconds; }
     void setMainSetup(MainSetup setup) { m_mainSetup = std::move(setup); }
     void setCounterScreenFactory(CounterScreenFactory factory) { m_counterFactory = std::move(factory); }
+    // A station started in a role (kiosk, display, counter) signs on with its remembered account by itself,
+    // as an auto-display station does.
+    void setAutoSignOn(bool on) { m_autoSignOn = on; }
 
     // Shows the start-up screen; the rest follows from timers and the user.
     void start();
@@ -67,6 +70,7 @@ private:
     QPointer<QWidget> m_counterScreen;
     QPointer<frmSql> m_sql;
     bool m_ending = false;
+    bool m_autoSignOn = false;
 };
 
 } // namespace parlowen
