@@ -44,10 +44,15 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("DIR"));
     parser.addOption(homeOpt);
     parser.addOption(settingsOpt);
+    parser.addPositionalArgument(QStringLiteral("document"),
+                                 QStringLiteral("A message document the message editor loads when it opens."),
+                                 QStringLiteral("[document]"));
     parser.process(app);
 
     Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
                     parser.value(settingsOpt));
+    if (const QStringList named = parser.positionalArguments(); !named.isEmpty())
+        station.values().commandLineDocument = named.join(QLatin1Char(' '));
     station.setPrompt(std::make_unique<QtPrompt>());
     // Clips play one after another without a nested event loop; screens that wait for them hold their timers.
     station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));
