@@ -37,10 +37,11 @@ void drawMark(QPainter& p, const QPointF& centre, double radius, const QColor& r
     p.drawEllipse(centre, radius, radius);
     const double arm = radius * 0.36;
     const double length = radius * 1.2;
-    QPainterPath plus;
-    plus.addRoundedRect(QRectF(centre.x() - arm / 2, centre.y() - length / 2, arm, length), arm / 4, arm / 4);
-    plus.addRoundedRect(QRectF(centre.x() - length / 2, centre.y() - arm / 2, length, arm), arm / 4, arm / 4);
-    p.fillPath(plus.simplified(), cross);
+    QPainterPath upright;
+    upright.addRoundedRect(QRectF(centre.x() - arm / 2, centre.y() - length / 2, arm, length), arm / 4, arm / 4);
+    QPainterPath across;
+    across.addRoundedRect(QRectF(centre.x() - length / 2, centre.y() - arm / 2, length, arm), arm / 4, arm / 4);
+    p.fillPath(upright.united(across), cross);
 }
 
 // A slide's background: the hall's blue, lighter towards the top, with a band at the foot.
