@@ -58,6 +58,9 @@ int main(int argc, char* argv[]) {
     parser.addOption(homeOpt);
     parser.addOption(settingsOpt);
     parser.addOption(roleOpt);
+    parser.addPositionalArgument(QStringLiteral("document"),
+                                 QStringLiteral("A message document the message editor loads when it opens."),
+                                 QStringLiteral("[document]"));
     parser.process(app);
     std::optional<StationRole> role;
     if (parser.isSet(roleOpt)) {
@@ -70,6 +73,8 @@ int main(int argc, char* argv[]) {
     }
 
     Station station(home, parser.value(settingsOpt));
+    if (const QStringList named = parser.positionalArguments(); !named.isEmpty())
+        station.values().commandLineDocument = named.join(QLatin1Char(' '));
     station.setPrompt(std::make_unique<QtPrompt>());
     // Clips play one after another without a nested event loop; screens that wait for them hold their timers.
     station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));

@@ -68,9 +68,9 @@ Status addTheme(const Database& db) {
         {QStringLiteral("themename"), QStringLiteral("Black H")},
         {QStringLiteral("colums"), 2},
         {QStringLiteral("rows"), 8},
-        {QStringLiteral("colwidth"), QStringLiteral("2700;2700")},
+        {QStringLiteral("colwidth"), QStringLiteral("2700;2780")},
         {QStringLiteral("rowheight"), 700},
-        {QStringLiteral("logo"), QStringLiteral("logo.jpg")},
+        {QStringLiteral("logo"), QStringLiteral("display-logo.png")},
         {QStringLiteral("displaytime"), 1},
         {QStringLiteral("clockfile"), QString()},
         {QStringLiteral("fonttime"), QStringLiteral("Arial")},
@@ -112,9 +112,11 @@ Status addTheme(const Database& db) {
         {QStringLiteral("img2"), QString()},
         {QStringLiteral("newsBG"), rgb(0, 51, 102)},
     };
-    // Zones at half the display scale (a 1920 x 1080 screen is 14400 x 8100 here).
+    // Zones at half the display scale (a 1920 x 1080 screen is 14400 x 8100 here). The logo zone has the
+    // display logo's shape (11 by 3); the two columns fill the board's 5500 less its frame (2 x 10 + 13
+    // twips at full scale).
     const Zones zones = {{
-        {150, 100, 2700, 1100},   // logo
+        {150, 280, 2750, 750},    // logo
         {10800, 100, 3450, 1100}, // time
         {150, 1350, 5500, 6000},  // token table
         {5850, 1350, 8400, 6000}, // video
@@ -139,9 +141,9 @@ Status addHallTheme(const Database& db) {
         {QStringLiteral("themename"), QStringLiteral("Riverside Hall")},
         {QStringLiteral("colums"), 2},
         {QStringLiteral("rows"), 12},
-        {QStringLiteral("colwidth"), QStringLiteral("3000;3200")},
+        {QStringLiteral("colwidth"), QStringLiteral("3000;3285")},
         {QStringLiteral("rowheight"), 450},
-        {QStringLiteral("logo"), QStringLiteral("logo.jpg")},
+        {QStringLiteral("logo"), QStringLiteral("display-logo.png")},
         {QStringLiteral("displaytime"), 1},
         {QStringLiteral("clockfile"), QStringLiteral("hall.svg")},
         {QStringLiteral("fonttime"), QStringLiteral("Arial")},
@@ -184,9 +186,9 @@ Status addHallTheme(const Database& db) {
         {QStringLiteral("newsBG"), rgb(0, 70, 140)},
     };
     // Half the display scale: the 1920 x 1080 screen is 14400 x 8100 here. Thirteen board lines of
-    // 2 x 450 twips fit the board's 2 x 5900.
+    // 2 x 450 twips fit the board's 2 x 5900; the two columns fill its 6300 less the frame.
     const Zones zones = {{
-        {150, 150, 3300, 900},    // logo (the picture is about 3.6 times as wide as high)
+        {150, 150, 3300, 900},    // logo (display-logo.png is 11 by 3, as this zone)
         {11550, 100, 2700, 1000}, // clock
         {150, 1400, 6300, 5900},  // token table
         {6650, 1400, 7600, 5900}, // video

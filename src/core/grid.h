@@ -19,6 +19,8 @@ struct GridCell {
     std::optional<QFont> font;
     std::optional<Qt::Alignment> alignment;
     QImage picture; // drawn behind the text, scaled to the cell
+
+    bool operator==(const GridCell& other) const = default;
 };
 
 // A table as the screens show it and the spreadsheet export writes it: rows and columns with widths and
@@ -79,6 +81,9 @@ public:
     QColor fixedBackground{QColor(0xe0, 0xe0, 0xe0)};
     QColor lineColor{QColor(0xc0, 0xc0, 0xc0)};
     int lineWidth = 1;
+
+    // Same cells, sizes and looks: a view shown this grid again has nothing to redraw.
+    bool operator==(const Grid& other) const = default;
 
 private:
     QList<QList<GridCell>> m_cells;

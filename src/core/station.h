@@ -27,6 +27,8 @@ struct StationValues {
     qint32 currentThemeId = 0;
     int scrollSpeed = 30;
     int printCopies = 1;
+    // The document named on the program's command line; the message editor loads it when it opens.
+    QString commandLineDocument;
 };
 
 // One running station: its program folder, settings store, connection values, the shared database

@@ -111,6 +111,31 @@ ThemeValues Themes::defaults() {
     return values;
 }
 
+ThemeValues Themes::newTheme() {
+    ThemeValues values = defaults();
+    const auto rgb = [](int r, int g, int b) { return qint64(r | (g << 8) | (b << 16)); };
+    const qint64 board = rgb(12, 28, 50);
+    const qint64 white = rgb(255, 255, 255);
+    const QList<QPair<const char*, qint64>> colours = {
+        {"clrtime", white},
+        {"backgroundclr", board},
+        {"linecolor", rgb(70, 100, 140)},
+        {"altcolr", rgb(22, 46, 80)},
+        {"hdclrbg", rgb(30, 70, 120)},
+        {"hdfntclr", white},
+        {"clrcrr", rgb(255, 200, 40)},
+        {"bgcrr", board},
+        {"clrval", white},
+        {"bgval", board},
+        {"screenclr", rgb(16, 36, 63)},
+        {"ttlcolor", white},
+        {"newsBG", rgb(0, 70, 140)},
+    };
+    for (const auto& [column, colour] : colours)
+        values.insert(QString::fromLatin1(column), colour);
+    return values;
+}
+
 bool Themes::validWidths(const QString& colWidth, const QString& columnCount) {
     QString digits = colWidth;
     digits.remove(QLatin1Char(';'));

@@ -63,6 +63,9 @@ public:
     // The columns after the key in stored order, with the editor's defaults.
     static const QList<ThemeColumn>& columns();
     static ThemeValues defaults();
+    // What the editor shows for a new theme: the defaults, with colours that can be read on each other
+    // (the demo hall's: light texts on dark blue) instead of one grey for text and background alike.
+    static ThemeValues newTheme();
 
     static QString invalidWidths() { return QStringLiteral("Please Enter a valid colum widths"); }
     static QString noName() { return QStringLiteral("Please select a name"); }

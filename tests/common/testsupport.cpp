@@ -65,7 +65,7 @@ QString preparePgDatabase() {
 
 Backend backendUnderTest() {
     return qEnvironmentVariable("PARLOWEN_TEST_BACKEND") == QLatin1String("postgres") ? Backend::Postgres
-                                                                                        : Backend::Sqlite;
+                                                                                      : Backend::Sqlite;
 }
 
 bool backendAvailable() {
@@ -73,16 +73,20 @@ bool backendAvailable() {
 }
 
 void RecordingPrompt::message(const QString& text, const QString& title, Icon icon) {
-    shown.append({text, title, icon});
+    shown.append({text, title, icon, {}});
+}
+
+void RecordingPrompt::detailedMessage(const QString& text, const QString& detail, const QString& title, Icon icon) {
+    shown.append({text, title, icon, detail});
 }
 
 bool RecordingPrompt::ask(const QString& text, const QString& title) {
-    shown.append({text, title, Icon::Question});
+    shown.append({text, title, Icon::Question, {}});
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
 }
 
 std::optional<QString> RecordingPrompt::input(const QString& text, const QString& title, const QString&) {
-    shown.append({text, title, Icon::None});
+    shown.append({text, title, Icon::None, {}});
     return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 
@@ -171,14 +175,13 @@ qint64 inserted(const Result<qint64>& key) {
 } // namespace
 
 qint64 addDept(Database& db, const QString& name, const QString& type, int active) {
-    return inserted(db.insert(QStringLiteral("tblDept"), QStringLiteral("deptAuto"),
-                              {{QStringLiteral("deptName"), name},
-                               {QStringLiteral("deptDesc"), type},
-                               {QStringLiteral("active"), active}}));
+    return inserted(db.insert(
+        QStringLiteral("tblDept"), QStringLiteral("deptAuto"),
+        {{QStringLiteral("deptName"), name}, {QStringLiteral("deptDesc"), type}, {QStringLiteral("active"), active}}));
 }
 
-qint64 addService(Database& db, qint64 dept, const QString& name, const QString& prefix, int start, int end,
-                  int active, const QString& description) {
+qint64 addService(Database& db, qint64 dept, const QString& name, const QString& prefix, int start, int end, int active,
+                  const QString& description) {
     return inserted(db.insert(QStringLiteral("tblService"), QStringLiteral("servAuto"),
                               {{QStringLiteral("deptAuto"), dept},
                                {QStringLiteral("servName"), name},

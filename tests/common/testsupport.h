@@ -26,14 +26,16 @@ public:
         QString text;
         QString title;
         Icon icon;
+        QString detail; // the reason shown below the text, where the message has one
     };
 
     void message(const QString& text, const QString& title, Icon icon) override;
+    void detailedMessage(const QString& text, const QString& detail, const QString& title, Icon icon) override;
     bool ask(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
 
-    QList<Shown> shown;        // messages, questions and input requests in order
-    QQueue<bool> answers;      // answers to ask(); empty → defaultAnswer
+    QList<Shown> shown;   // messages, questions and input requests in order
+    QQueue<bool> answers; // answers to ask(); empty → defaultAnswer
     bool defaultAnswer = true;
     QQueue<std::optional<QString>> inputs; // answers to input(); empty → cancelled
 

@@ -1,6 +1,7 @@
 #include "common/testsupport.h"
 
 #include "core/schema.h"
+#include "core/ui/fontlist.h"
 #include "core/ui/formstyle.h"
 #include "core/ui/frmsql.h"
 #include "core/ui/qtprompt.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,10 @@ private slots:
     void sqlDialogSaveKeepsPathFileForNextOpening();
     void sqlDialogTestConnection();
     void sqlDialogRepairsEmbeddedStation();
+    void sqlDialogOnAnotherProgramsFile();
+    void fontFamiliesWithoutFoundry_data();
+    void fontFamiliesWithoutFoundry();
+    void fontListOnePerFamily();
     void messageCentredOverItsWindow();
     void formStyleOnLabelsAndFrames();
     void shippedFontSubstitutes_data();
@@ -87,7 +93,8 @@ void TestCoreUi::sqlDialogTestConnection() {
     const QString good = box->text();
     box->setText(embedded ? t.home() + "/no/such/folder/queue.db" : QString("127.0.0.1:1"));
     QTest::mouseClick(test, Qt::LeftButton);
-    QVERIFY2(t.prompt().last().startsWith("Connection Failed\n\n"), qPrintable(t.prompt().last()));
+    QCOMPARE(t.prompt().last(), QString("Connection Failed"));
+    QVERIFY(!t.prompt().shown.constLast().detail.isEmpty()); // the reason, below the Part's own text
     box->setText(good);
     QTest::mouseClick(test, Qt::LeftButton);
     QCOMPARE(t.prompt().last(), QString("Connection Success"));
@@ -119,8 +126,9 @@ void TestCoreUi::sqlDialogRepairsEmbeddedStation() {
 
     fileBox->setText(t.home() + "/lost.db");
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
-    QVERIFY2(t.prompt().last().contains("does not exist; 'parlowenctl init' creates it"),
-             qPrintable(t.prompt().last()));
+    QCOMPARE(t.prompt().last(), QString("Connection Failed"));
+    QVERIFY2(t.prompt().shown.constLast().detail.contains("does not exist; 'parlowenctl init' creates it"),
+             qPrintable(t.prompt().shown.constLast().detail));
     QVERIFY(!QFile::exists(t.home() + "/lost.db"));
     fileBox->setText(file);
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
@@ -130,6 +138,73 @@ void TestCoreUi::sqlDialogRepairsEmbeddedStation() {
     QCOMPARE(t.station().connection().backend(), Backend::Sqlite);
     QCOMPARE(t.station().connection().file, file);
     QVERIFY2(t.station().openConnection(), qPrintable(t.station().lastConnectionError()));
+}
+
+void TestCoreUi::sqlDialogOnAnotherProgramsFile() {
+    // A file of another program: tables, none of them Parlowen's. 'parlowenctl init' refuses it, so the
+    // test does not advise it; the file is left as it was.
+    TestStation t;
+    const QString file = t.home() + "/inventory.db";
+    {
+        auto created = Database::open({"sqlite", {}, {}, {}, file, false}, 10, true);
+        QVERIFY(created);
+        QVERIFY((*created)->exec("create table stock (item text, amount integer)"));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    frmSql dialog(t.station());
+    auto* engine = dialog.findChild<QComboBox*>("cmbEngine");
+    engine->setCurrentIndex(1);
+    emit engine->activated(1);
+    dialog.findChild<QLineEdit*>("txtFile")->setText(file);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
+    QCOMPARE(t.prompt().shown.size(), 1);
+    const RecordingPrompt::Shown& shown = t.prompt().shown.constLast();
+    QCOMPARE(shown.text, QString("Connection Failed"));
+    QCOMPARE(shown.detail, frmSql::foreignFileMessage(file));
+    QVERIFY(shown.detail.contains("another program"));
+    QVERIFY(!shown.detail.contains("init"));
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestCoreUi::fontFamiliesWithoutFoundry_data() {
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("foundry tag") << "C059 [UKWN]"
+                                 << "C059";
+    QTest::newRow("other foundry") << "URW Gothic [urw]"
+                                   << "URW Gothic";
+    QTest::newRow("plain family") << "Liberation Sans"
+                                  << "Liberation Sans";
+    QTest::newRow("blanks around") << " DejaVu Serif [PfEd] "
+                                   << "DejaVu Serif";
+    QTest::newRow("bracket inside the name") << "Odd [Name] Sans"
+                                             << "Odd [Name] Sans";
+}
+
+void TestCoreUi::fontFamiliesWithoutFoundry() {
+    QFETCH(QString, listed);
+    QFETCH(QString, family);
+    QCOMPARE(fontFamilyName(listed), family);
+}
+
+void TestCoreUi::fontListOnePerFamily() {
+    const QStringList families = installedFontFamilies();
+    QVERIFY(!families.isEmpty());
+    for (int i = 0; i < families.size(); ++i) {
+        QVERIFY2(!families.at(i).endsWith(']'), qPrintable(families.at(i)));
+        if (i > 0)
+            QVERIFY2(families.at(i - 1).compare(families.at(i), Qt::CaseInsensitive) < 0, qPrintable(families.at(i)));
+    }
+    // Every family the font database lists under a foundry is offered once, by its name alone.
+    for (const QString& listed : QFontDatabase::families()) {
+        const QString family = fontFamilyName(listed);
+        QCOMPARE(families.count(family), 1);
+    }
 }
 
 void TestCoreUi::messageCentredOverItsWindow() {
@@ -172,9 +247,12 @@ void TestCoreUi::formStyleOnLabelsAndFrames() {
 void TestCoreUi::shippedFontSubstitutes_data() {
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("Century Gothic") << "Century Gothic" << "URW Gothic";
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("Arial Black") << "Arial Black" << "Liberation Sans";
+    QTest::newRow("Century Gothic") << "Century Gothic"
+                                    << "URW Gothic";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Arial Black") << "Arial Black"
+                                 << "Liberation Sans";
 }
 
 void TestCoreUi::shippedFontSubstitutes() {

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 #include <QtTest>
 
 using namespace parlowen;
@@ -79,6 +82,8 @@ private slots:
     void deleteAsksFirst();
     void coloursAndFilesFromPickers();
     void fontAndSizeLists();
+    void fontStoredAsFamilyName();
+    void colourDialogKeepsDefaultLook();
     void positionAndCountersOnlyForStoredTheme();
 
     void designerStartingPlaces();
@@ -380,12 +385,20 @@ void TestDesignScreens::savedEditorKeepsValuesForAddNew() {
     press(editor, "cmdSave");
     QVERIFY(!editor->isVisible());
 
-    // The same editor comes back for a new theme with the values it showed; only the reference is cleared.
+    // The same editor comes back for a new theme with a fresh form: nothing of the edited theme, and a
+    // DisplayType that may be chosen again.
     QCOMPARE(editorAfterAdd(list), editor);
     QCOMPARE(editor->reference(), qint64(0));
-    QCOMPARE(line(editor, "txtName"), QStringLiteral("Hall"));
-    QVERIFY(editor->typeLocked());
+    QCOMPARE(line(editor, "txtName"), QString());
+    QCOMPARE(line(editor, "txtColWidth"), QString());
+    QCOMPARE(line(editor, "txtTitle"), QString());
+    QVERIFY(!editor->typeLocked());
+    QCOMPARE(child<QComboBox>(editor, "cmbType")->currentText(), QStringLiteral("Vertical"));
     setLine(editor, "txtName", QStringLiteral("Hall copy"));
+    setLine(editor, "txtColWidth", QStringLiteral("2500;2500"));
+    // A second "Add New" while the new theme is being typed keeps what is typed.
+    QCOMPARE(editorAfterAdd(list), editor);
+    QCOMPARE(line(editor, "txtName"), QStringLiteral("Hall copy"));
     press(editor, "cmdSave");
     QCOMPARE(countRows(QStringLiteral("tbltheme")), 2);
 
@@ -403,7 +416,14 @@ void TestDesignScreens::savedEditorKeepsValuesForAddNew() {
     QVERIFY(!fresh->typeLocked());
     QVERIFY(child<QCheckBox>(fresh, "chkTime")->isChecked());
     QVERIFY(!child<QCheckBox>(fresh, "chkHeader")->isChecked());
-    QCOMPARE(child<ColourSwatch>(fresh, "picTime")->stored(), qint64(0x404040));
+    // Readable starting colours (the demo hall's): light text on a dark board, never one grey for both.
+    const ThemeValues start = Themes::newTheme();
+    for (const char* swatch : {"picTime", "picScreen", "picBack", "picHdFont", "picHdBg", "picCrr", "picVal", "picTtl",
+                               "picNews", "picLine", "picAlt"}) {
+        QVERIFY2(child<ColourSwatch>(fresh, swatch)->stored() != 0x404040, swatch);
+    }
+    QCOMPARE(child<ColourSwatch>(fresh, "picTime")->stored(), start.value("clrtime").toLongLong());
+    QCOMPARE(child<ColourSwatch>(fresh, "picVal")->stored(), start.value("clrval").toLongLong());
 }
 
 void TestDesignScreens::staleEditWritesNothing() {
@@ -469,9 +489,11 @@ void TestDesignScreens::coloursAndFilesFromPickers() {
     QCOMPARE(line(editor, "txtLogo"), QStringLiteral("/srv/pictures/logo.gif"));
     press(editor, "cmdLogo"); // nothing picked: the field stays
     QCOMPARE(line(editor, "txtLogo"), QStringLiteral("/srv/pictures/logo.gif"));
-    for (const char* pattern : {"*.jpg", "*.gif", "*.png", "*.svg", "*.mp4", "*.webm"})
+    for (const char* pattern : {"*.jpg", "*.gif", "*.png", "*.svg"})
         QVERIFY2(filters.first().contains(QLatin1String(pattern)), pattern);
-    QVERIFY(!filters.first().contains(QStringLiteral("swf")));
+    // The logo zone shows pictures: movies are not offered for it.
+    for (const char* pattern : {"swf", "*.mp4", "*.webm", "*.ogv", "*.mkv", "*.avi", "Video"})
+        QVERIFY2(!filters.first().contains(QLatin1String(pattern)), pattern);
     // File fields are not typed into; Delete clears them.
     auto* logo = child<QLineEdit>(editor, "txtLogo");
     QVERIFY(logo->isReadOnly());
@@ -511,6 +533,67 @@ void TestDesignScreens::fontAndSizeLists() {
     QCOMPARE(timeFont->font().family(), before);
 }
 
+void TestDesignScreens::fontStoredAsFamilyName() {
+    // A theme stored with a foundry tag by an earlier version is shown and stored by its family name.
+    ThemeValues v = Themes::defaults();
+    v.insert(QStringLiteral("themename"), QStringLiteral("Tagged"));
+    v.insert(QStringLiteral("colwidth"), QStringLiteral("2500;2500"));
+    v.insert(QStringLiteral("ttlfont"), QStringLiteral("URW Gothic [UKWN]"));
+    const ThemeSave saved = Themes(db()).save(station().settings(), QStringLiteral("5"), 0, v);
+    QVERIFY(saved.written());
+    frmThemeList* list = openList();
+    selectRow(list, 1);
+    press(list, "cmdEdit");
+    frmTheme* editor = findScreen<frmTheme>();
+    QCOMPARE(child<QComboBox>(editor, "cmbTtlFont")->currentText(), QStringLiteral("URW Gothic"));
+    for (const char* name : {"cmbFontTime", "cmbHdFont", "cmbCrrFont", "cmbValFont", "cmbTtlFont"}) {
+        auto* fonts = child<QComboBox>(editor, name);
+        QStringList items;
+        for (int i = 0; i < fonts->count(); ++i) {
+            QVERIFY2(!fonts->itemText(i).endsWith(']'), qPrintable(fonts->itemText(i)));
+            items << fonts->itemText(i);
+        }
+        QCOMPARE(items.removeDuplicates(), 0);
+    }
+    // A family chosen or typed with a foundry tag is stored without it.
+    child<QComboBox>(editor, "cmbHdFont")->setEditText(QStringLiteral("C059 [urw]"));
+    press(editor, "cmdSave");
+    auto stored = db().first(QStringLiteral("select ttlfont, hdfont from tbltheme"));
+    QCOMPARE((*stored)->text(0), QStringLiteral("URW Gothic"));
+    QCOMPARE((*stored)->text(1), QStringLiteral("C059"));
+}
+
+void TestDesignScreens::colourDialogKeepsDefaultLook() {
+    frmTheme* editor = editorAfterAdd(openList());
+    auto* swatch = child<ColourSwatch>(editor, "picTime");
+    swatch->setStored(0x0000ff); // red
+    QList<QPair<QString, QColor>> buttons;
+    bool seen = false;
+    // The platform's chooser opens modal: look at it while it is open, then cancel it.
+    QTimer::singleShot(0, editor, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            const QImage look = b->grab().toImage();
+            buttons.append({b->text(), look.pixelColor(look.width() / 2, look.height() / 2)});
+            // The button keeps the application's palette, not the swatch's colour.
+            QCOMPARE(b->palette().color(QPalette::Button), QApplication::palette(b).color(QPalette::Button));
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    QVERIFY(seen);
+    QVERIFY(!buttons.isEmpty());
+    for (const auto& [text, centre] : buttons)
+        QVERIFY2(centre != QColor(Qt::red), qPrintable(text));
+    QCOMPARE(swatch->stored(), qint64(0x0000ff)); // cancelled: the colour stays
+    // The swatch itself shows its colour.
+    const QImage shown = swatch->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+}
+
 void TestDesignScreens::positionAndCountersOnlyForStoredTheme() {
     frmThemeList* list = openList();
     frmTheme* editor = editorAfterAdd(list);
@@ -518,6 +601,10 @@ void TestDesignScreens::positionAndCountersOnlyForStoredTheme() {
     press(editor, "cmdCounter");
     QVERIFY(!editor->findChild<frmPos*>());
     QVERIFY(!editor->findChild<frmSelCounter*>());
+    // An unsaved theme says why nothing opens, once per press, as a plain message.
+    QCOMPARE(prompt().texts(), (QStringList{frmTheme::saveFirstMessage(), frmTheme::saveFirstMessage()}));
+    QCOMPARE(prompt().shown.constFirst().icon, Prompt::Icon::None);
+    prompt().clear();
 
     const qint64 key = storeTheme(QStringLiteral("Hall"));
     list->refill();
@@ -532,6 +619,7 @@ void TestDesignScreens::positionAndCountersOnlyForStoredTheme() {
     auto* counters = editor->findChild<frmSelCounter*>();
     QVERIFY(counters && counters->isVisible());
     QCOMPARE(counters->themeKey(), key);
+    QVERIFY(prompt().shown.isEmpty());
 }
 
 void TestDesignScreens::designerStartingPlaces() {
@@ -719,7 +807,12 @@ void TestDesignScreens::saveTwiceKeepsOneRowAndRestoresPlace() {
     designer->move(40, 30);
     const QPoint at = centreOf(designer->zoneWidget(ZoneLayout::Title));
     drag(designer, at, at + QPoint(0, 10));
+    auto* status = designer->findChild<QStatusBar*>("sbStatus");
+    QVERIFY(status && status->currentMessage().isEmpty());
     designer->saveLayout(); // design off, saved
+    // The save says so on the designer's status line, with the time it was stored.
+    QCOMPARE(status->currentMessage(), frmPos::savedMessage().arg(QStringLiteral("09:00:00")));
+    QVERIFY(prompt().shown.isEmpty());
     QVERIFY(!designer->designMode());
     designer->saveLayout(); // design on, saved again
     QVERIFY(designer->designMode());
@@ -818,6 +911,12 @@ void TestDesignScreens::counterSelection() {
     QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, g->cellRect(2, 4).center());
     QVERIFY(CounterSelection::isMarked(g->grid(), 2));
     QCOMPARE(*g->grid().cell(2, 1).background, QColor(0, 255, 0));
+    // The mark is seen on the row just pressed: no row highlight covers it.
+    {
+        const QImage shown = g->viewport()->grab().toImage();
+        const QPoint mark = g->cellRect(2, 1).center();
+        QCOMPARE(shown.pixelColor(mark.x() - 8, mark.y()), QColor(0, 255, 0));
+    }
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(g->horizontalHeader()->sectionViewportPosition(4) + 5, 5));
     QCOMPARE(CounterSelection::storedText(g->grid()), QString::number(b));

@@ -1,6 +1,7 @@
 #include "common/testsupport.h"
 
 #include "core/demo.h"
+#include "core/demoartwork.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@ class TestDemoMedia : public QObject {
 private slots:
     void newsEachWayAndPlayListByFullPath();
     void emptyMediaFolderGivesNewsOnly();
+    void hallArtworkWrittenWhereMissing();
+    void logoFitsTheDemoLogoZones();
 };
 
 void TestDemoMedia::newsEachWayAndPlayListByFullPath() {
@@ -59,6 +62,64 @@ void TestDemoMedia::emptyMediaFolderGivesNewsOnly() {
     QVERIFY2(loaded, qPrintable(loaded.error()));
     QCOMPARE(t.db().first("select count(*) from tblScroll")->value().number(0), qint64(2));
     QCOMPARE(t.db().first("select count(*) from tblVideo")->value().number(0), qint64(0));
+}
+
+void TestDemoMedia::hallArtworkWrittenWhereMissing() {
+    QTemporaryDir home;
+    const QDir dir(home.path());
+    QVERIFY(dir.mkpath("media"));
+    // A slide of the station's own stays as it is.
+    QImage own(10, 10, QImage::Format_RGB32);
+    own.fill(Qt::green);
+    QVERIFY(own.save(dir.filePath("media/slide-2.png")));
+    QString errors;
+    const QStringList written = demoartwork::writeMissing(home.path(), &errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(written, (QStringList{dir.filePath("display-logo.png"), dir.filePath("media/slide-1.png"),
+                                   dir.filePath("media/slide-3.png")}));
+    QCOMPARE(QImage(dir.filePath("media/slide-2.png")).size(), QSize(10, 10));
+    QCOMPARE(QImage(dir.filePath("media/slide-1.png")).size(), QSize(1280, 720));
+    QVERIFY(demoartwork::writeMissing(home.path()).isEmpty());
+    // Three different slides in the hall's colours: mostly dark blue, none a flat or test-pattern picture.
+    for (int n = 1; n <= demoartwork::slideCount(); ++n) {
+        const QImage slide = demoartwork::slide(n);
+        int bluish = 0;
+        int samples = 0;
+        for (int y = 0; y < slide.height(); y += 16) {
+            for (int x = 0; x < slide.width(); x += 16, ++samples) {
+                const QColor c = slide.pixelColor(x, y);
+                bluish += c.blue() > c.red() && c.blue() >= c.green() ? 1 : 0;
+            }
+        }
+        QVERIFY2(bluish > samples / 2, qPrintable(QString::number(n)));
+        for (int other = 1; other < n; ++other)
+            QVERIFY(demoartwork::slide(other) != slide);
+    }
+    // The clip's frames move, and its last frame leads back to the first.
+    QTemporaryDir frames;
+    QCOMPARE(demoartwork::writeClipFrames(frames.path(), 4).size(), 4);
+    QVERIFY(demoartwork::clipFrame(0, 4) != demoartwork::clipFrame(2, 4));
+}
+
+void TestDemoMedia::logoFitsTheDemoLogoZones() {
+    // The demo themes show display-logo.png in logo zones of its own shape: it fills them, nothing empty.
+    TestStation t;
+    QVERIFY(DemoData::load(t.db()));
+    const QImage logo = demoartwork::displayLogo();
+    const double shape = double(logo.width()) / logo.height();
+    auto rows = t.db().select("select t.logo, p.logowidth, p.logoheight, t.colwidth, p.tblwidth from tbltheme t "
+                              "join tblpos p on p.themeauto = t.themeauto");
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), 2);
+    for (const Row& r : *rows) {
+        QCOMPARE(r.text(0), QString("display-logo.png"));
+        QVERIFY(qAbs(double(r.number(1)) / r.number(2) - shape) < 0.02);
+        // The board's columns fill its zone: what the frame leaves (2 x 10 + 13 twips at full scale).
+        const QStringList widths = r.text(3).split(';');
+        const qint64 columns = widths.value(0).toLongLong() + widths.value(1).toLongLong();
+        QVERIFY(2 * columns <= 2 * r.number(4) - 23);
+        QVERIFY(2 * columns >= 2 * r.number(4) - 23 - 30);
+    }
 }
 
 PARLOWEN_TEST_MAIN(TestDemoMedia)

@@ -14,11 +14,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -65,12 +70,18 @@ private slots:
     void findMatchesLiterally_data();
     void findMatchesLiterally();
     void previewAndDelete();
+    void previewFollowsSelection();
+    void previewShowsMarkupAsText();
+    void documentNeverLoadsOutsideResources();
 
     void unicodeOnlyMessage();
     void markupCharactersRemoved();
     void emptyEditorWritesNothing();
     void editModeLoadsAndKeepsSpeed();
     void newAsksBeforeClearing();
+    void exitAsksBeforeDroppingText_data();
+    void exitAsksBeforeDroppingText();
+    void commandLineDocumentLoadedAndNamed();
     void messageDeletedElsewhereIsReported();
     void editMenuFindReplaceAndCase();
 
@@ -208,6 +219,92 @@ void TestMediaScreens::previewAndDelete() {
     QCOMPARE(column(list, 2), QStringList{});
 }
 
+void TestMediaScreens::previewFollowsSelection() {
+    addNews("Clinic opens at eight", 1);
+    addNews("Flu shots today", 1);
+    addNews("Pharmacy closes early", 1);
+    frmScroll* list = open<frmScroll>(station());
+    auto* preview = child<QLabel>(list, "lblPreview");
+    auto* grid = child<GridView>(list, "FG");
+    clickRow(list, 1);
+    QCOMPARE(preview->text(), QString("Clinic opens at eight"));
+    // The keyboard moves the selection and the preview with it.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(preview->text(), QString("Flu shots today"));
+
+    // A Find that keeps the selected message keeps its preview; one that drops it clears the preview.
+    child<QLineEdit>(list, "txtFind")->setText("o");
+    click(list, "cmdFind");
+    QCOMPARE(column(list, 2).size(), 3);
+    QCOMPARE(preview->text(), QString("Flu shots today"));
+    child<QLineEdit>(list, "txtFind")->setText("Pharmacy");
+    click(list, "cmdFind");
+    QCOMPARE(column(list, 2), QStringList{"Pharmacy closes early"});
+    QCOMPARE(preview->text(), QString());
+    clickRow(list, 1);
+    QCOMPARE(preview->text(), QString("Pharmacy closes early"));
+    // A Find with no rows leaves no preview of a message that is not listed.
+    child<QLineEdit>(list, "txtFind")->setText("no such words");
+    click(list, "cmdFind");
+    QCOMPARE(column(list, 2), QStringList{});
+    QCOMPARE(preview->text(), QString());
+}
+
+void TestMediaScreens::previewShowsMarkupAsText() {
+    QTemporaryDir dir;
+    const QString picture = QDir(dir.path()).filePath("big.png");
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture));
+    const QString message =
+        QString("<h1>Heading</h1><img src=\"file://%1\"><a href=\"http://example.org\">link</a>").arg(picture);
+    addNews(message, 1);
+    frmScroll* list = open<frmScroll>(station());
+    auto* preview = child<QLabel>(list, "lblPreview");
+    clickRow(list, 1);
+    QCOMPARE(preview->text(), message);
+    QCOMPARE(preview->textFormat(), Qt::PlainText);
+    // Drawn as the characters typed: no heading, no picture (nothing red), no link to follow.
+    const QImage shown = preview->grab().toImage();
+    bool anyRed = false;
+    for (int y = 0; y < shown.height() && !anyRed; ++y) {
+        for (int x = 0; x < shown.width() && !anyRed; ++x)
+            anyRed = shown.pixelColor(x, y) == QColor(Qt::red);
+    }
+    QVERIFY(!anyRed);
+    QVERIFY(!preview->openExternalLinks());
+    QVERIFY(!(preview->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+}
+
+void TestMediaScreens::documentNeverLoadsOutsideResources() {
+    QTemporaryDir dir;
+    const QString picture = QDir(dir.path()).filePath("secret.png");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture));
+    const QUrl url = QUrl::fromLocalFile(picture);
+    const qint64 key = *db().insert("tblScroll", "scrollAuto",
+                                    {{"message", "Notice"},
+                                     {"msgrtf", QString("<p>Notice <img src=\"%1\"></p>").arg(url.toString())},
+                                     {"msgrtf2", ""},
+                                     {"active", 1},
+                                     {"font", "Arial"},
+                                     {"size", 20},
+                                     {"color", 0},
+                                     {"bold", 0},
+                                     {"italic", 0},
+                                     {"direction", "Left"}});
+    frmScrollEditor* editor = open<frmScrollEditor>(station());
+    editor->edit(key);
+    auto* text = child<QTextEdit>(editor, "rtfText");
+    QCOMPARE(text->toPlainText().trimmed().left(6), QString("Notice"));
+    // The stored document names a file of this computer: it is not read.
+    const QVariant loaded = text->document()->resource(QTextDocument::ImageResource, url);
+    QVERIFY(!loaded.isValid() || loaded.value<QImage>().isNull());
+}
+
 void TestMediaScreens::unicodeOnlyMessage() {
     frmScroll* list = open<frmScroll>(station());
     frmScrollEditor* editor = editorFromList(list, "cmdAdd");
@@ -329,6 +426,62 @@ void TestMediaScreens::newAsksBeforeClearing() {
     prompt().answers.enqueue(false);
     editor->newText();
     QCOMPARE(text->toPlainText(), QString());
+}
+
+void TestMediaScreens::exitAsksBeforeDroppingText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<qint64>("stored");
+    const QString question = "The text in the untitled file has changed.\r\nDo you want to save the changes ?";
+    QTest::newRow("nothing typed closes at once") << QString() << false << QStringList{} << qint64(0);
+    QTest::newRow("No throws the text away") << "Draft notice" << false << QStringList{question} << qint64(0);
+    QTest::newRow("Yes saves it") << "Draft notice" << true << QStringList{question} << qint64(1);
+}
+
+void TestMediaScreens::exitAsksBeforeDroppingText() {
+    QFETCH(QString, typed);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(qint64, stored);
+    frmScrollEditor* editor = open<frmScrollEditor>(station());
+    editor->edit(0);
+    auto* text = child<QTextEdit>(editor, "rtfText");
+    if (!typed.isEmpty()) {
+        text->setFocus();
+        QTest::keyClicks(text, typed);
+    }
+    prompt().answers.enqueue(answer);
+    editor->findChild<QAction*>("mnuExit")->trigger();
+    QCOMPARE(prompt().texts(), asked);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(db().first("select count(*) from tblScroll")->value().number(0), stored);
+}
+
+void TestMediaScreens::commandLineDocumentLoadedAndNamed() {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("notice.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("Clinic closed on Friday");
+    out.close();
+    station().values().commandLineDocument = file;
+    frmScrollEditor* editor = open<frmScrollEditor>(station());
+    QCOMPARE(child<QTextEdit>(editor, "rtfText")->toPlainText(), QString("Clinic closed on Friday"));
+    QCOMPARE(editor->windowTitle(), QString(" Scroll Editor. - notice.txt"));
+    QCOMPARE(editor->documentName(), QString("notice.txt"));
+    QVERIFY(!child<QLabel>(editor, "lblDocument")->text().contains("notice.txt"));
+    // Loading is not typing: Exit closes without a question.
+    editor->findChild<QAction*>("mnuExit")->trigger();
+    QVERIFY(prompt().shown.isEmpty());
+    QVERIFY(!editor->isVisible());
+
+    // A document that cannot be read leaves the editor empty and untitled, without a message.
+    station().values().commandLineDocument = QDir(dir.path()).filePath("missing.txt");
+    frmScrollEditor* empty = open<frmScrollEditor>(station());
+    QCOMPARE(child<QTextEdit>(empty, "rtfText")->toPlainText(), QString());
+    QCOMPARE(empty->windowTitle(), QString(" Scroll Editor."));
+    QVERIFY(prompt().shown.isEmpty());
 }
 
 void TestMediaScreens::messageDeletedElsewhereIsReported() {

@@ -43,6 +43,23 @@ QStringList column(QWidget* list, int c) {
     return values;
 }
 
+// A ticket printer that fails on some of its tickets (counted from 1) and prints the others as PDF.
+class FlakyPrinter final : public TicketPrinter {
+public:
+    FlakyPrinter(const QString& file, QList<int> failing)
+        : m_pdf(file, PdfPrintDevice::roll(80))
+        , m_failing(std::move(failing)) {}
+    std::unique_ptr<PrintDevice> beginTicket() override {
+        return m_failing.contains(++m_tickets) ? nullptr : m_pdf.beginTicket();
+    }
+    QString failure() const override { return QStringLiteral("The printer is out of paper"); }
+
+private:
+    PdfTicketPrinter m_pdf;
+    QList<int> m_failing;
+    int m_tickets = 0;
+};
+
 } // namespace
 
 // The bulk printing screen and the service day start number screens.
@@ -62,6 +79,8 @@ private slots:
     void bulkProgressCancelStopsTheRun();
     void bulkStartsFromTheNumberAtPrintTime();
     void bulkUsesTheOpenKiosksDay();
+    void bulkSaysOnceWhichTokensWereNotPrinted_data();
+    void bulkSaysOnceWhichTokensWereNotPrinted();
 
     void startNumberListOfTheDate();
     void startNumberChecks_data();
@@ -158,6 +177,49 @@ void TestBulkScreens::bulkLimitOncePerNumber() {
     QCOMPARE(prompt().texts(), (QStringList{"Do you want to print 5 Tokens? ", "Limit", "Limit", "Limit"}));
     QCOMPARE(stored(m_dressing), (QStringList{"D5", "D6"}));
     QCOMPARE(child<QLabel>(bulk, "lblCurrent")->text(), QString("7"));
+}
+
+void TestBulkScreens::bulkSaysOnceWhichTokensWereNotPrinted_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("failing");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("stored");
+    const QString ask3 = "Do you want to print 3 Tokens? ";
+    QTest::newRow("every ticket fails")
+        << "Consultation" << 3 << QList<int>{1, 2, 3}
+        << QStringList{ask3, "Tokens A1, A2, A3 were stored but their tickets were not printed: "
+                             "The printer is out of paper."}
+        << QStringList{"A1", "A2", "A3"};
+    QTest::newRow("the second ticket fails")
+        << "Consultation" << 3 << QList<int>{2}
+        << QStringList{ask3, "Token A2 was stored but its ticket was not printed: The printer is out of paper."}
+        << QStringList{"A1", "A2", "A3"};
+    QTest::newRow("every ticket prints") << "Consultation" << 3 << QList<int>{} << QStringList{ask3}
+                                         << QStringList{"A1", "A2", "A3"};
+    // Numbers past the end are refused as before; only stored tokens are named.
+    QTest::newRow("limit and failing printer")
+        << "Dressing" << 3 << QList<int>{1, 2}
+        << QStringList{ask3, "Limit",
+                       "Tokens D5, D6 were stored but their tickets were not printed: The printer is out of paper."}
+        << QStringList{"D5", "D6"};
+}
+
+void TestBulkScreens::bulkSaysOnceWhichTokensWereNotPrinted() {
+    QFETCH(QString, service);
+    QFETCH(int, count);
+    QFETCH(QList<int>, failing);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, stored);
+    station().values().printCopies = 1;
+    QTemporaryDir out;
+    frmBulk* bulk = openBulk();
+    bulk->setPrinter(std::make_unique<FlakyPrinter>(QDir(out.path()).filePath("bulk.pdf"), failing));
+    choose(bulk, service);
+    child<QLineEdit>(bulk, "txtCount")->setText(QString::number(count));
+    QTest::mouseClick(child<QPushButton>(bulk, "Command1"), Qt::LeftButton);
+    QCOMPARE(prompt().texts(), messages);
+    QCOMPARE(this->stored(service == "Dressing" ? m_dressing : m_consult), stored);
 }
 
 void TestBulkScreens::bulkCountBox_data() {

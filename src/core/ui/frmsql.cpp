@@ -165,12 +165,21 @@ void frmSql::testConnection() {
         auto version = Schema::version(**opened);
         if (!version)
             failure = version.error();
+        else if (*version == 0 && typed.backend() == Backend::Sqlite && !(*opened)->tables().isEmpty())
+            failure = foreignFileMessage(typed.file); // init would refuse it too: no advice to run it
         else if (*version == 0)
             failure = Schema::missingMessage(typed);
     }
-    m_station.prompt().message(failure.isEmpty()
-                                   ? QStringLiteral("Connection Success")
-                                   : QStringLiteral("Connection Failed") + QStringLiteral("\n\n") + failure);
+    if (failure.isEmpty())
+        m_station.prompt().message(QStringLiteral("Connection Success"));
+    else
+        m_station.prompt().detailedMessage(QStringLiteral("Connection Failed"), failure, {}, Prompt::Icon::Warning);
+}
+
+QString frmSql::foreignFileMessage(const QString& file) {
+    return QStringLiteral("The database file %1 belongs to another program: it holds tables, but none of "
+                          "Parlowen's. Parlowen does not use or change it; choose another file.")
+        .arg(file);
 }
 
 } // namespace parlowen

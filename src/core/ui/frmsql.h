@@ -24,6 +24,8 @@ public:
     void save();
     // Tests the values as typed, saved or not, and says whether they reach a database of this system.
     void testConnection();
+    // The reason given when the file tested holds another program's tables.
+    static QString foreignFileMessage(const QString& file);
 
 private:
     bool embeddedChosen() const;

@@ -85,6 +85,7 @@ public:
         : QAbstractTableModel(parent) {}
 
     const Grid& grid() const { return m_grid; }
+    bool hasRowSource() const { return m_rows != nullptr; }
     int headerRows() const { return std::min(m_grid.fixedRows(), 1); }
 
     void setGrid(Grid grid, std::shared_ptr<const GridRowSource> rows = {}) {
@@ -92,6 +93,32 @@ public:
         m_grid = std::move(grid);
         m_rows = std::move(rows);
         endResetModel();
+    }
+
+    // Takes a refilled grid of the same columns without a reset: rows are changed in place and added or
+    // taken away at the end, so the row a person is pressing or double-clicking stays the same index.
+    void replaceGrid(Grid grid) {
+        if (m_rows || grid.columnCount() != m_grid.columnCount() || std::min(grid.fixedRows(), 1) != headerRows()) {
+            setGrid(std::move(grid));
+            return;
+        }
+        const int before = rowCount();
+        const int after = std::max(grid.rowCount() - headerRows(), 0);
+        if (after < before) {
+            beginRemoveRows({}, after, before - 1);
+            m_grid = std::move(grid);
+            endRemoveRows();
+        } else if (after > before) {
+            beginInsertRows({}, before, after - 1);
+            m_grid = std::move(grid);
+            endInsertRows();
+        } else {
+            m_grid = std::move(grid);
+        }
+        if (const int kept = std::min(before, after); kept > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
 
     // Grid rows, then the rows of the source.
@@ -211,8 +238,13 @@ int GridView::headerRows() const {
 }
 
 void GridView::setGrid(Grid grid) {
+    // A list refilled with what it already shows keeps everything as it is: its selection, its scroll
+    // position, and the row under a click that the refill came between (a window activated by the first
+    // click of a double-click refills its list).
+    if (grid == m_model->grid() && !m_model->hasRowSource())
+        return;
     const QString selectedKey = currentKeyText();
-    m_model->setGrid(std::move(grid));
+    m_model->replaceGrid(std::move(grid));
     applyLayout();
     const int row = m_model->grid().findKey(selectedKey);
     if (row >= 0)

@@ -54,6 +54,12 @@ void QtPrompt::message(const QString& text, const QString& title, Icon icon) {
     box.exec();
 }
 
+void QtPrompt::detailedMessage(const QString& text, const QString& detail, const QString& title, Icon icon) {
+    QMessageBox box(iconOf(icon), titleOr(title), text, QMessageBox::Ok, ownerWindow());
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 bool QtPrompt::ask(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No, ownerWindow());
     return box.exec() == QMessageBox::Yes;

@@ -10,6 +10,7 @@ namespace parlowen {
 class QtPrompt final : public Prompt {
 public:
     void message(const QString& text, const QString& title, Icon icon) override;
+    void detailedMessage(const QString& text, const QString& detail, const QString& title, Icon icon) override;
     bool ask(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
 };

@@ -3,6 +3,7 @@
 #include "core/grid.h"
 
 #include <QColorDialog>
+#include <QPainter>
 
 namespace parlowen {
 
@@ -10,7 +11,6 @@ ColourSwatch::ColourSwatch(QWidget* parent)
     : QPushButton(parent) {
     setMinimumSize(48, 24);
     setFlat(false);
-    setAutoFillBackground(true);
     connect(this, &QPushButton::clicked, this, &ColourSwatch::choose);
     setStored(0);
 }
@@ -21,9 +21,19 @@ qint64 ColourSwatch::stored() const {
 
 void ColourSwatch::setStored(qint64 value) {
     m_colour = colorFromStored(value);
-    setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }").arg(m_colour.name()));
     setToolTip(m_colour.name());
+    update();
+}
+
+void ColourSwatch::paintEvent(QPaintEvent* event) {
+    // The colour is painted inside the button's own frame rather than set by a style sheet: a style sheet
+    // would reach every widget the swatch parents, the colour chooser's buttons among them.
+    QPushButton::paintEvent(event);
+    QPainter painter(this);
+    const QRect inside = rect().adjusted(4, 4, -5, -5);
+    painter.fillRect(inside, m_colour);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(inside);
 }
 
 void ColourSwatch::choose() {

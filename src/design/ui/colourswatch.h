@@ -8,7 +8,7 @@
 
 namespace parlowen {
 
-// A colour field: a button painted in its colour. A click asks the colour chooser; a cancelled choice
+// A colour field: a button showing its colour inside its frame. A click asks the colour chooser; a cancelled choice
 // keeps the colour. The value is the stored form 0x00BBGGRR.
 class ColourSwatch final : public QPushButton {
     Q_OBJECT
@@ -24,6 +24,9 @@ public:
     QColor colour() const { return m_colour; }
     // Replaces the platform's colour chooser (tests answer it themselves).
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void choose();

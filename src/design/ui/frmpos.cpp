@@ -1,5 +1,6 @@
 #include "design/ui/frmpos.h"
 
+#include "core/clock.h"
 #include "core/station.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace parlowen {
 
@@ -102,6 +104,8 @@ frmPos::frmPos(Station& station, QWidget* parent)
     connect(m_designAction, &QAction::triggered, this, [this]() { toggleDesign(); });
     connect(save, &QAction::triggered, this, &frmPos::saveLayout);
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Where "Save" says that it stored the layout.
+    statusBar()->setObjectName(QStringLiteral("sbStatus"));
 
     static const char* const names[ZoneLayout::Count] = {"CompLogo", "TimeDate", "TokenTable", "Video",
                                                          "",         "Title",    "News"};
@@ -221,9 +225,13 @@ void frmPos::saveLayout() {
     stored.boxes[ZoneLayout::Window] = QRect(roundHalfEven(frame.x() * tpp), roundHalfEven(frame.y() * tpp),
                                              roundHalfEven(frame.width() * tpp), roundHalfEven(frame.height() * tpp));
     const Status saved = Zones(*m_station.db()).save(m_themeKey, stored);
-    if (!saved)
+    if (!saved) {
+        statusBar()->clearMessage();
         m_station.prompt().message(QStringLiteral("The layout could not be saved: %1").arg(saved.error()), {},
                                    Prompt::Icon::Critical);
+        return;
+    }
+    statusBar()->showMessage(savedMessage().arg(m_station.clock().time().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void frmPos::showHandles() {

@@ -42,6 +42,8 @@ public:
     void toggleDesign();
     // "Save": flips design mode as "Design" does, then stores the layout.
     void saveLayout();
+    // The status line after a save: the time it was stored at fills %1.
+    static QString savedMessage() { return QStringLiteral("Layout saved at %1"); }
 
     bool designMode() const { return m_design; }
     int dragState() const { return m_dragState; }

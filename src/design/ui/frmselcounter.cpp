@@ -20,6 +20,9 @@ frmSelCounter::frmSelCounter(Station& station, qint64 themeKey, QWidget* parent)
     setWindowTitle(QStringLiteral(" Select Counter to Display"));
     m_grid->setObjectName(QStringLiteral("FG"));
     m_grid->installEventFilter(this);
+    // A row is marked by its green cell; a selection highlight would cover the mark being toggled. The
+    // keyboard still moves the current row (Space flips it).
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     connect(m_grid, &QAbstractItemView::pressed, this,
             [this](const QModelIndex& index) { flipRow(index.row() + m_grid->grid().fixedRows()); });
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "design/ui/frmtheme.h"
 
 #include "core/station.h"
+#include "core/ui/fontlist.h"
 #include "core/ui/screens.h"
 #include "design/ui/colourswatch.h"
 #include "design/ui/frmclock.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,14 +34,6 @@ bool isNumber(const QString& text, double* value = nullptr) {
     if (value)
         *value = v;
     return ok;
-}
-
-QStringList fontFamilies() {
-    QStringList families = QFontDatabase::families();
-    families.removeDuplicates();
-    std::sort(families.begin(), families.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return families;
 }
 
 QStringList sizes() {
@@ -73,8 +65,9 @@ QFormLayout* frame(QWidget* owner, QLayout* into, const QString& title, const ch
 } // namespace
 
 QString frmTheme::logoFilter() {
+    // The display's logo zone shows pictures, animated ones included; movies belong to the video list.
     return QStringLiteral("Jpeg Files(*.jpg *.jpeg);;GIF Files(*.gif);;PNG Files(*.png);;SVG Files(*.svg);;"
-                          "Video Files(*.mp4 *.webm *.ogv *.mkv *.avi);;All Files(*)");
+                          "All Files(*)");
 }
 
 QString frmTheme::backgroundFilter() {
@@ -291,12 +284,36 @@ frmTheme::frmTheme(Station& station, QWidget* parent)
     for (QLineEdit* ruled : {rows, rowHeight, lineWidth, volume, m_duration})
         ruled->installEventFilter(this);
 
-    // A fresh editor: the defaults, DisplayType "Vertical", and the station's picture slide duration.
-    m_duration->setText(m_station.settings().get(keys::PictureDuration));
-    const ThemeValues defaults = Themes::defaults();
+    const ThemeValues fresh = Themes::newTheme();
     for (const QString& column : {QStringLiteral("bgcrr"), QStringLiteral("bgval"), QStringLiteral("videofile")})
-        m_hidden.insert(column, defaults.value(column));
-    showValues(defaults);
+        m_hidden.insert(column, fresh.value(column));
+    startNew();
+}
+
+void frmTheme::startNew() {
+    // A fresh form: readable starting values, DisplayType "Vertical" and free to change, and the station's
+    // picture slide duration.
+    setReference(0);
+    m_keepForNew = false;
+    m_type->setEnabled(true);
+    m_type->setCurrentIndex(0);
+    m_duration->setText(m_station.settings().get(keys::PictureDuration));
+    showValues(Themes::newTheme());
+}
+
+void frmTheme::addNew() {
+    // A new theme being typed stays as it is; the values of a theme another station deleted while it was
+    // edited come back to be saved as a new theme (as the message about it says); anything else starts
+    // afresh, so a new theme never inherits the last edited one's values or its locked DisplayType.
+    if (isVisible() && reference() == 0)
+        return;
+    if (m_keepForNew) {
+        setReference(0);
+        m_keepForNew = false;
+        m_type->setEnabled(true);
+        return;
+    }
+    startNew();
 }
 
 frmTheme::~frmTheme() = default;
@@ -345,7 +362,8 @@ QComboBox* frmTheme::addFontList(const char* name, bool drawsInOwnFont) {
     list->setObjectName(QString::fromLatin1(name));
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
-    list->addItems(fontFamilies());
+    list->addItems(installedFontFamilies());
+    m_fontLists << list;
     if (drawsInOwnFont) {
         connect(list, &QComboBox::currentTextChanged, list, [list](const QString& family) {
             QFont f = list->font();
@@ -392,7 +410,9 @@ void frmTheme::showValues(const ThemeValues& values) {
         if (auto* edit = qobject_cast<QLineEdit*>(field)) {
             edit->setText(it.value().toString());
         } else if (auto* list = qobject_cast<QComboBox*>(field)) {
-            if (list->isEditable()) {
+            if (m_fontLists.contains(list)) {
+                list->setEditText(fontFamilyName(it.value().toString()));
+            } else if (list->isEditable()) {
                 list->setEditText(it.value().toString());
             } else {
                 // A value the fixed list does not hold cannot be shown: the field keeps its choice.
@@ -415,7 +435,8 @@ ThemeValues frmTheme::values() const {
         if (auto* edit = qobject_cast<QLineEdit*>(field))
             values.insert(it.key(), edit->text());
         else if (auto* list = qobject_cast<QComboBox*>(field))
-            values.insert(it.key(), list->currentText());
+            values.insert(it.key(),
+                          m_fontLists.contains(list) ? fontFamilyName(list->currentText()) : list->currentText());
         else if (auto* swatch = qobject_cast<ColourSwatch*>(field))
             values.insert(it.key(), swatch->stored());
         else if (auto* box = qobject_cast<QCheckBox*>(field))
@@ -447,6 +468,7 @@ void frmTheme::loadTheme() {
     }
     if (!loaded->has_value())
         return;
+    m_keepForNew = false;
     m_type->setEnabled(false);
     showValues(**loaded);
 }
@@ -485,6 +507,7 @@ void frmTheme::save() {
         // Nothing was written: say so rather than let the save pass for done. The editor keeps the values,
         // so "Add New" brings them back to be saved as a new theme.
         m_station.prompt().message(goneMessage());
+        m_keepForNew = true;
         break;
     case ThemeSave::Kind::Inserted:
     case ThemeSave::Kind::Updated:
@@ -529,8 +552,10 @@ void frmTheme::closeEvent(QCloseEvent* event) {
 
 void frmTheme::openPosition() {
     const qint64 key = reference();
-    if (key == 0)
+    if (key == 0) {
+        m_station.prompt().message(saveFirstMessage());
         return;
+    }
     // The designer is opened per use: one for this theme at a time.
     if (frmPos* open = findChild<frmPos*>())
         open->close();
@@ -549,8 +574,10 @@ void frmTheme::openPosition() {
 
 void frmTheme::openCounters() {
     const qint64 key = reference();
-    if (key == 0)
+    if (key == 0) {
+        m_station.prompt().message(saveFirstMessage());
         return;
+    }
     if (frmSelCounter* open = findChild<frmSelCounter*>())
         open->close();
     auto* screen = new frmSelCounter(m_station, key, this);

@@ -19,9 +19,9 @@ class Station;
 
 // The theme editor: every field of a theme in its frames, the station's picture slide duration, and
 // "Save", "Position" (the layout designer) and "Select Counter" (the counters its displays show).
-// There is one editor while the program runs: "Save" hides it and keeps what it shows, so a theme added
-// next starts from those values; closing its window discards it, and the next one starts from the defaults.
-// DisplayType cannot be changed once a stored theme has been loaded into the editor.
+// There is one editor while the program runs; a new theme starts from a fresh form with readable colours.
+// DisplayType cannot be changed once a stored theme has been loaded into the editor. "Position" and
+// "Select Counter" belong to a stored theme: on a new one they ask to save it first.
 class frmTheme final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmTheme)
@@ -35,6 +35,12 @@ public:
 
     // The one editor of the run, made when there is none.
     static frmTheme* instance(Station& station);
+
+    // A fresh form for a new theme.
+    void startNew();
+    // "&Add New" of the list: a fresh form, unless a new theme is being typed already or the values of a
+    // theme deleted at another station are waiting to be saved as a new one.
+    void addNew();
 
     // The theme being edited; 0 for a new theme.
     qint64 reference() const;
@@ -55,6 +61,10 @@ public:
     static QString logoFilter();
     static QString backgroundFilter();
     static QString pictureFilter();
+    // Said when "Position" or "Select Counter" is pressed for a theme that is not stored yet.
+    static QString saveFirstMessage() {
+        return QStringLiteral("Please save the theme first: its layout and counters belong to a stored theme.");
+    }
     // Said when another station deleted the theme being saved.
     static QString goneMessage() {
         return QStringLiteral("This theme was deleted at another station; nothing was saved. \"Add New\" shows "
@@ -86,6 +96,8 @@ private:
     QLineEdit* m_clock = nullptr;
     QHash<QString, QWidget*> m_fields; // column name → field
     QList<QLineEdit*> m_fileFields;
+    QList<QComboBox*> m_fontLists;
+    bool m_keepForNew = false;
     ThemeValues m_hidden; // columns the editor keeps without showing them
     FileChooser m_fileChooser;
 };

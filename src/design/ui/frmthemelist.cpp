@@ -77,7 +77,7 @@ qint64 frmThemeList::selectedKey() const {
 
 void frmThemeList::addNew() {
     frmTheme* editor = frmTheme::instance(m_station);
-    editor->setReference(0);
+    editor->addNew();
     editor->showEditor();
 }
 

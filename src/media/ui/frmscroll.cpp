@@ -40,6 +40,10 @@ frmScroll::frmScroll(Station& station, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("FG"));
     m_preview->setObjectName(QStringLiteral("lblPreview"));
     m_preview->setMinimumHeight(40);
+    // A message is plain text: markup typed into it is shown as typed, never drawn or followed.
+    m_preview->setTextFormat(Qt::PlainText);
+    m_preview->setOpenExternalLinks(false);
+    m_preview->setTextInteractionFlags(Qt::NoTextInteraction);
 
     auto* frame = new QGroupBox(this);
     auto* search = new QHBoxLayout(frame);
@@ -74,10 +78,11 @@ frmScroll::frmScroll(Station& station, QWidget* parent)
     connect(m_txtFind, &QLineEdit::returnPressed, this, &frmScroll::find);
     connect(m_chkAll, &QCheckBox::clicked, this, &frmScroll::fill);
     connect(m_grid, &GridView::rowClicked, this, &frmScroll::showPreview);
+    // Moving the selection with the keyboard previews as a click does (model rows lie below the header row).
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    showPreview(current.row());
+                    showPreview(current.row() + m_grid->grid().fixedRows());
             });
     connect(m_grid, &GridView::rowDoubleClicked, this, &frmScroll::editSelected);
     // The editor is owned by the main window, like the list itself.
@@ -93,6 +98,12 @@ frmScroll::frmScroll(Station& station, QWidget* parent)
 
 void frmScroll::showGrid(Grid grid, const Status& filled) {
     m_grid->setGrid(std::move(grid));
+    // The preview follows the selection: the message still selected after the refill, else none.
+    const int selected = m_grid->currentRow();
+    if (selected >= 0)
+        showPreview(selected);
+    else
+        m_preview->clear();
     if (!filled)
         m_station.prompt().message(QStringLiteral("The list could not be read: %1").arg(filled.error()), {},
                                    Prompt::Icon::Critical);

@@ -3,6 +3,7 @@
 #include "core/grid.h"
 #include "core/settings.h"
 #include "core/station.h"
+#include "core/ui/fontlist.h"
 #include "core/ui/screens.h"
 #include "media/scrollnews.h"
 #include "media/ui/frmscroll.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -43,6 +43,20 @@ QString untitledQuestion() {
            QStringLiteral("Do you want to save the changes ?");
 }
 
+QString editorTitle() {
+    return QStringLiteral(" Scroll Editor.");
+}
+
+// The message's document: pictures, style sheets and other resources it names are never fetched, so a
+// stored or opened document cannot read files of this computer or reach out to the network.
+class MessageDocument final : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
 } // namespace
 
 frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
@@ -60,9 +74,10 @@ frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
     , m_cmbSpeed(new QComboBox(this))
     , m_docName(new QLabel(this)) {
     setObjectName(QStringLiteral("frmScrollEditor"));
-    setWindowTitle(QStringLiteral(" Scroll Editor."));
+    setWindowTitle(editorTitle());
     setWindowFlag(Qt::Window);
     m_rtf->setObjectName(QStringLiteral("rtfText"));
+    m_rtf->setDocument(new MessageDocument(m_rtf));
     m_rtf->setAcceptRichText(true);
     m_cmbFont->setObjectName(QStringLiteral("cmbFont"));
     m_cmbSize->setObjectName(QStringLiteral("cmbSize"));
@@ -121,6 +136,10 @@ frmScrollEditor::frmScrollEditor(Station& station, QWidget* parent)
     }
     m_station.openConnection();
     fillLists();
+    // A document named on the program's command line is loaded when the editor opens; one that cannot be
+    // read leaves the editor empty.
+    if (const QString named = m_station.values().commandLineDocument; !named.isEmpty())
+        loadDocument(named, false);
 
     connect(m_cmbFont, &QComboBox::textActivated, this, &frmScrollEditor::applyFont);
     connect(m_cmbSize, &QComboBox::textActivated, this, [this](const QString& size) { applySize(size, true); });
@@ -239,7 +258,7 @@ void frmScrollEditor::buildMenus() {
 
 void frmScrollEditor::fillLists() {
     statusBar()->showMessage(QStringLiteral("Please Wait... (Loading Fonts)"));
-    m_cmbFont->addItems(QFontDatabase::families());
+    m_cmbFont->addItems(installedFontFamilies());
     for (int size = 2; size <= 100; size += 2)
         m_cmbSize->addItem(QString::number(size));
     statusBar()->clearMessage();
@@ -366,6 +385,11 @@ void frmScrollEditor::newText() {
 }
 
 void frmScrollEditor::save() {
+    if (store() == Stored::Written)
+        close();
+}
+
+frmScrollEditor::Stored frmScrollEditor::store() {
     // The characters of markup are taken out where they stand, so the rest keeps its formatting.
     QTextDocument* doc = m_rtf->document();
     for (const QString& mark : {QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("/")}) {
@@ -378,11 +402,11 @@ void frmScrollEditor::save() {
     const QString formatted = m_rtf->toPlainText();
     const QString unicode = m_txtUnicode->text();
     if (formatted.isEmpty() && unicode.isEmpty())
-        return;
+        return Stored::Empty;
     const auto db = m_station.sharedDb();
     if (!db) {
         m_station.prompt().message(QStringLiteral("The database connection is not open"), {}, Prompt::Icon::Critical);
-        return;
+        return Stored::Failed;
     }
 
     ScrollMessage m;
@@ -402,19 +426,23 @@ void frmScrollEditor::save() {
     }
     m.rich = m_rtf->toHtml();
     m.active = m_chkActive->isChecked();
-    m.font = m_cmbFont->currentText();
+    m.font = fontFamilyName(m_cmbFont->currentText());
     m.size = m_cmbSize->currentText();
     m.direction = m_cmbDirection->currentText();
     const SaveOutcome saved = ScrollNews(*db).save(m_key, m);
     if (!saved.ok()) {
         // Nothing typed is lost: the editor stays open with the text.
         m_station.prompt().message(saved.text, {}, Prompt::Icon::Critical);
-        return;
+        return Stored::Failed;
     }
     if (m_key == 0)
         speedChosen(m_cmbSpeed->currentText());
     m_saved = true;
-    close();
+    return Stored::Written;
+}
+
+bool frmScrollEditor::hasUnsavedText() const {
+    return !m_saved && (m_rtf->document()->isModified() || m_txtUnicode->isModified());
 }
 
 void frmScrollEditor::openDocument() {
@@ -423,17 +451,35 @@ void frmScrollEditor::openDocument() {
         QStringLiteral("Formatted Text (*.html *.htm);;Text Documents (*.txt);;All Files (*)"));
     if (file.isEmpty())
         return;
+    loadDocument(file, true);
+}
+
+bool frmScrollEditor::loadDocument(const QString& file, bool sayWhyNot) {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        m_station.prompt().message(in.errorString(), {}, Prompt::Icon::Critical);
-        return;
+    // A document is a small text; anything that is not a regular file, or is larger, is not read.
+    constexpr qint64 largest = 4 * 1024 * 1024;
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > largest || !in.open(QIODevice::ReadOnly)) {
+        if (sayWhyNot)
+            m_station.prompt().message(QStringLiteral("The document %1 could not be opened").arg(file), {},
+                                       Prompt::Icon::Critical);
+        return false;
     }
-    const QString text = QString::fromUtf8(in.readAll());
+    const QString text = QString::fromUtf8(in.read(largest));
     if (Qt::mightBeRichText(text))
         m_rtf->setHtml(text);
     else
         m_rtf->setPlainText(text);
-    m_docName->setText(QFileInfo(file).fileName());
+    m_rtf->document()->setModified(false);
+    setDocumentName(info.fileName());
+    return true;
+}
+
+void frmScrollEditor::setDocumentName(const QString& name) {
+    // The caption names the document after " - "; an editor without one says so in its status line.
+    m_documentName = name;
+    setWindowTitle(name.isEmpty() ? editorTitle() : editorTitle() + QStringLiteral(" - ") + name);
+    m_docName->setText(name.isEmpty() ? QStringLiteral("Untitled - File not saved") : QString());
 }
 
 void frmScrollEditor::printDocument() {
@@ -478,6 +524,12 @@ void frmScrollEditor::replaceText(bool removeOnly) {
 }
 
 void frmScrollEditor::closeEvent(QCloseEvent* event) {
+    // Typed text is not thrown away without asking, as "&New" asks: Yes saves it (and stays open when it
+    // cannot be saved), No closes without it.
+    if (hasUnsavedText() && m_station.prompt().ask(untitledQuestion()) && store() == Stored::Failed) {
+        event->ignore();
+        return;
+    }
     markScreenClosing(this);
     // The list shows the message as saved; it is opened for it when it was closed.
     if (m_saved)

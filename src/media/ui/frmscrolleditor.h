@@ -36,6 +36,10 @@ public:
     void save();
     // "&New": clears the text, after asking when it was changed.
     void newText();
+    // Loads a document into the formatted area and names it in the caption; false when it cannot be read
+    // (said when sayWhyNot).
+    bool loadDocument(const QString& file, bool sayWhyNot);
+    QString documentName() const { return m_documentName; }
 
     // The colour chooser of "&Fore Colour" (the platform's dialog unless a test sets another).
     void setColorChooser(std::function<QColor(const QColor&)> chooser) { m_chooseColor = std::move(chooser); }
@@ -44,6 +48,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class Stored { Written, Empty, Failed };
+
+    // Writes the message (Empty: both texts empty, nothing written; Failed: said, nothing written).
+    Stored store();
+    bool hasUnsavedText() const;
+    void setDocumentName(const QString& name);
     void buildMenus();
     void fillLists();
     void applyFont(const QString& family);
@@ -64,6 +74,7 @@ private:
     bool m_saved = false;
     QColor m_swatchColor{Qt::black};
     QString m_findText;
+    QString m_documentName;
     std::function<QColor(const QColor&)> m_chooseColor;
 
     QTextEdit* m_rtf;

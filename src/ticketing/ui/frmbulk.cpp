@@ -125,6 +125,16 @@ bool frmBulk::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QString frmBulk::notPrintedMessage(const QStringList& tokens, const QString& reason) {
+    const QString which = tokens.size() == 1
+                              ? QStringLiteral("Token %1 was stored but its ticket was not printed")
+                              : QStringLiteral("Tokens %1 were stored but their tickets were not printed");
+    QString text = which.arg(tokens.join(QStringLiteral(", ")));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QLatin1Char('.');
+}
+
 void frmBulk::print() {
     if (m_printing)
         return;
@@ -163,15 +173,25 @@ void frmBulk::print() {
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    // Tokens stored whose ticket did not print are said once, after the run, with the printer's reason.
+    QStringList notPrinted;
+    QString printFailure;
     const BulkRun run = bulk.print(service, *start, count, [&](int done, const IssueOutcome& outcome) {
         if (outcome.kind == IssueOutcome::Kind::Limit)
             prompt.message(TokenIssuer::limitMessage());
+        if (outcome.issued() && !outcome.printError.isEmpty()) {
+            notPrinted << outcome.token.text;
+            if (printFailure.isEmpty())
+                printFailure = outcome.printError;
+        }
         progress.setLabelText(QStringLiteral("%1 of %2 tokens printed").arg(done).arg(count));
         progress.setValue(done);
         return !progress.wasCanceled();
     });
     progress.reset();
     m_printing = false;
+    if (!notPrinted.isEmpty())
+        prompt.message(notPrintedMessage(notPrinted, printFailure), {}, Prompt::Icon::Warning);
     if (run.failed())
         prompt.message(run.error, {}, Prompt::Icon::Critical);
     showStartingToken();

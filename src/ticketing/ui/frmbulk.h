@@ -3,6 +3,7 @@
 #include "ticketing/ticketprintout.h"
 #include "ticketing/tokenissuer.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
 
     // Where this screen's own tickets go (tests set a PDF target); null skips printing.
     void setPrinter(std::unique_ptr<TicketPrinter> printer);
+    // Said once after a run whose tickets did not all print: the tokens stored without paper and why.
+    static QString notPrintedMessage(const QStringList& tokens, const QString& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
