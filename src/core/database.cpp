@@ -26,8 +26,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace parlowen {
 
@@ -311,7 +311,8 @@ Status Database::createPrivateFile(const QString& file, bool groupWrites) {
     const mode_t mode = newFileMode(QFileInfo(file).absolutePath(), groupWrites);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
-        return Status::failure(QStringLiteral("Cannot create %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
+        return Status::failure(
+            QStringLiteral("Cannot create %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
     // The process's umask must not decide who reads it.
     const int changed = ::fchmod(fd, mode);
     ::close(fd);
@@ -401,7 +402,7 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
     if (!db.open()) {
         const QString problem =
             info.backend() == Backend::Sqlite ? fileProblem(sqliteCode(db.lastError()), info.file) : QString();
-        qCWarning(lcDb) << "Opening the database failed:" << db.lastError().text();
+        qCDebug(lcDb) << "Opening the database failed:" << db.lastError().text();
         return Result<std::shared_ptr<Database>>::failure(problem.isEmpty() ? describe(db.lastError()) : problem,
                                                           ErrorKind::NoConnection);
     }
@@ -412,12 +413,12 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
         if (query.exec(sql))
             return {};
         const QSqlError error = query.lastError();
-        qCWarning(lcDb) << "Opening the database failed at" << sql << ":" << error.text();
+        qCDebug(lcDb) << "Opening the database failed at" << sql << ":" << error.text();
         if (info.backend() == Backend::Sqlite) {
             const QString problem = fileProblem(sqliteCode(error), info.file);
             if (!problem.isEmpty())
                 return Status::failure(problem, database->m_dialect->isBusy(error) ? ErrorKind::Timeout
-                                                                                    : ErrorKind::NoConnection);
+                                                                                   : ErrorKind::NoConnection);
         }
         if (database->m_dialect->isTimeout(error))
             return Status::failure(busyMessage(limits.lockWaitMs), ErrorKind::Timeout);
@@ -481,11 +482,11 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
         bool ok = false;
         // The server ends a statement at the statement limit itself; past it (and a second more) the server is
         // taken as gone and the connection is closed from here.
-        const int socket = serverSocket(db);
+        const int fd = serverSocket(db);
         const quint64 guard =
-            socket < 0 ? 0
-                       : HungServerGuard::instance().arm(socket, HungServerGuard::Clock::now() +
-                                                                     std::chrono::milliseconds(m_limits.statementMs + 1000));
+            fd < 0 ? 0
+                   : HungServerGuard::instance().arm(fd, HungServerGuard::Clock::now() +
+                                                             std::chrono::milliseconds(m_limits.statementMs + 1000));
         if (params.isEmpty()) {
             ok = query.exec(sql);
         } else {
@@ -498,8 +499,8 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
         }
         const bool serverGone = guard != 0 && HungServerGuard::instance().disarm(guard);
         if (serverGone) {
-            qCWarning(lcDb) << "The database server did not answer within" << m_limits.statementMs + 1000
-                            << "ms; the connection was closed";
+            qCDebug(lcDb) << "The database server did not answer within" << m_limits.statementMs + 1000
+                          << "ms; the connection was closed";
             return R::failure(QStringLiteral("The database server did not answer for %1 seconds; the connection "
                                              "was closed")
                                   .arg(QString::number((m_limits.statementMs + 1000) / 1000.0, 'g', 3)),
@@ -518,7 +519,7 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
             // A damaged file, a full disk or a read-only folder is said as such, whatever the statement.
             const QString problem = fileProblem(sqliteCode(error), m_info.file);
             if (!problem.isEmpty()) {
-                qCWarning(lcDb) << problem << ":" << error.text();
+                qCDebug(lcDb) << problem << ":" << error.text();
                 return R::failure(problem);
             }
         }

@@ -111,9 +111,10 @@ bool Announcer::isClipName(const QString& name) {
 Status Announcer::checkTemplate(const QString& voiceTemplate) {
     for (const QString& word : voiceTemplate.split(QLatin1Char('|'))) {
         if (!isClipName(word))
-            return Status::failure(QStringLiteral("The voice template word \"%1\" is not a clip name: clip names hold no "
-                                                  "\"/\", \"\\\" or \"..\"")
-                                       .arg(word));
+            return Status::failure(
+                QStringLiteral("The voice template word \"%1\" is not a clip name: clip names hold no "
+                               "\"/\", \"\\\" or \"..\"")
+                    .arg(word));
     }
     return {};
 }

@@ -173,7 +173,7 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
     process.start(exe, connection + arguments);
     if (!process.waitForStarted(10000)) {
         run.error = QStringLiteral("%1 could not be started").arg(name);
-        qCWarning(lcReports) << name << "could not be started:" << process.errorString();
+        qCDebug(lcReports) << name << "could not be started:" << process.errorString();
         return run;
     }
     const QDeadlineTimer deadline(limits.runMs > 0 ? limits.runMs : -1);
@@ -190,7 +190,7 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
                                   : QStringLiteral("%1 did not finish within %2 seconds and was stopped")
                                         .arg(name)
                                         .arg(limits.runMs / 1000);
-            qCWarning(lcReports) << run.error;
+            qCDebug(lcReports) << run.error;
             return run;
         }
     }
@@ -198,7 +198,7 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!run.ok) {
-        qCWarning(lcReports).noquote() << name << "failed:" << err;
+        qCDebug(lcReports).noquote() << name << "failed:" << err;
         run.error = toolFailure(name, err, process.exitCode(), limits.database);
     }
     return run;
@@ -329,7 +329,7 @@ Status DatabaseBackup::verifySqlite(const QString& file) const {
         return Status::failure(db.error());
     const QString checked = pragmaCheck(db.get(), "pragma quick_check");
     if (checked != QLatin1String("ok")) {
-        qCWarning(lcReports).noquote() << "quick_check of" << file << ":" << checked;
+        qCDebug(lcReports).noquote() << "quick_check of" << file << ":" << checked;
         return Status::failure(checked);
     }
     return {};

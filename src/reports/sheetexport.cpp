@@ -17,8 +17,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
@@ -138,7 +138,7 @@ public:
             QByteArray text(4096, '\0');
             const ssize_t n = ::pread(m_capture, text.data(), text.size(), 0);
             if (n > 0)
-                qCWarning(lcReports).noquote() << "The spreadsheet library said:" << text.left(n).trimmed();
+                qCDebug(lcReports).noquote() << "The spreadsheet library said:" << text.left(n).trimmed();
         }
         if (m_capture >= 0)
             ::close(m_capture);
@@ -457,8 +457,8 @@ SheetExport::Report SheetExport::writeWorkbook(const Grid& grid, const QString& 
         LibraryDiagnostics diagnostics;
         lxw_workbook* workbook = workbook_new(path.constData());
         if (!workbook) {
-            report.reason = QStringLiteral("Cannot write the spreadsheet %1: out of memory")
-                                .arg(QDir::toNativeSeparators(file));
+            report.reason =
+                QStringLiteral("Cannot write the spreadsheet %1: out of memory").arg(QDir::toNativeSeparators(file));
             report.message = startFailureText(
                 {LXW_ERROR_MEMORY_MALLOC_FAILED, 1, description(LXW_ERROR_MEMORY_MALLOC_FAILED)}, file);
             return report;
@@ -471,8 +471,8 @@ SheetExport::Report SheetExport::writeWorkbook(const Grid& grid, const QString& 
         closed = workbook_close(workbook);
     }
     if (closed != LXW_NO_ERROR) {
-        report.reason =
-            QStringLiteral("Cannot write the spreadsheet %1: %2").arg(QDir::toNativeSeparators(file), description(closed));
+        report.reason = QStringLiteral("Cannot write the spreadsheet %1: %2")
+                            .arg(QDir::toNativeSeparators(file), description(closed));
         report.message = startFailureText({closed, 6, description(closed)}, file);
         return report;
     }

@@ -107,10 +107,10 @@ QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
          QStringLiteral(
              "As the \"Print Bulk Token\" screen does: the run starts at the service's next number of the day and\n"
              "prints each token's text as it is stored. The first number past the service's end number ends the\n"
-             "run with one \"Limit\" line on standard error saying how many were printed (exit 3). A number another station took\n"
-             "meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF file (the first to\n"
-             "FILE, the others beside it with -2, -3 ... before the extension); --copies N without --pdf prints N\n"
-             "paper copies of each on the station's printer. A ticket stored but not printed is said on standard\n"
+             "run with one \"Limit\" line on standard error saying how many were printed (exit 3). A number\n"
+             "another station took meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF\n"
+             "file (the first to FILE, the others beside it with -2, -3 ... before the extension); --copies N\n"
+             "without --pdf prints N paper copies of each on the station's printer. A ticket stored but not printed is said on standard\n"
              "error (exit 5 when no number was refused)."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("walk-in service to print for")},
           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("number of tokens")},

@@ -100,8 +100,8 @@ void TestCtlCore::damagedFileSaysTheRealCause() {
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir().mkdir(file));
     }
-    const CtlRun run = runCtl({QStringLiteral("queue"), QStringLiteral("--home"), t.home(), QStringLiteral("--settings"),
-                               t.settingsDir()});
+    const CtlRun run = runCtl(
+        {QStringLiteral("queue"), QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir()});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(message.arg(file)), qPrintable(run.err));
     if (damage != QLatin1String("empty"))

@@ -265,11 +265,10 @@ void TestCtlCounter::unwritableSettingsRefusedBeforeCalling_data() {
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("store"); // "folder": a settings folder below a plain file; "fifo": a link to a pipe
     QTest::newRow("next, folder below a file") << QStringList{"next", "--counter", "Room 1"} << "folder";
-    QTest::newRow("call, folder below a file") << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"}
-                                               << "folder";
+    QTest::newRow("call, folder below a file")
+        << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"} << "folder";
     QTest::newRow("next, link to a pipe") << QStringList{"next", "--counter", "Room 1"} << "fifo";
-    QTest::newRow("call, link to a pipe") << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"}
-                                          << "fifo";
+    QTest::newRow("call, link to a pipe") << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"} << "fifo";
 }
 
 void TestCtlCounter::unwritableSettingsRefusedBeforeCalling() {
@@ -296,9 +295,8 @@ void TestCtlCounter::unwritableSettingsRefusedBeforeCalling() {
         file = settingsDir + "/station.ini";
         QVERIFY(QFile::link(dir.path() + "/pipe", file));
     }
-    const CtlRun run = runCtl(command + QStringList{"--home", m_t->home(), "--settings", settingsDir, "--now",
-                                                    "2026-03-02 09:15"},
-                              60000);
+    const CtlRun run = runCtl(
+        command + QStringList{"--home", m_t->home(), "--settings", settingsDir, "--now", "2026-03-02 09:15"}, 60000);
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains("The station settings cannot be written to " + file), qPrintable(run.err));
     QVERIFY2(!run.out.contains("A1"), qPrintable(run.out));

@@ -318,14 +318,21 @@ void TestAnnouncer::pathWordsPlayNothing_data() {
     QTest::addColumn<QString>("token");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("played"); // clip names in the english folder
-    QTest::newRow("parent folder word") << "english|ding|../../../trav|*" << "A1" << false << QStringList();
-    QTest::newRow("slash in a word") << "english|ding|sub/trav" << "A1" << false << QStringList();
-    QTest::newRow("backslash in a word") << "english|ding|sub\\trav" << "A1" << false << QStringList();
-    QTest::newRow("language is a path") << "../../english|ding" << "A1" << false << QStringList();
-    QTest::newRow("plain words") << "english|ding|*" << "A1" << true << QStringList{"ding", "a", "1"};
+    QTest::newRow("parent folder word") << "english|ding|../../../trav|*"
+                                        << "A1" << false << QStringList();
+    QTest::newRow("slash in a word") << "english|ding|sub/trav"
+                                     << "A1" << false << QStringList();
+    QTest::newRow("backslash in a word") << "english|ding|sub\\trav"
+                                         << "A1" << false << QStringList();
+    QTest::newRow("language is a path") << "../../english|ding"
+                                        << "A1" << false << QStringList();
+    QTest::newRow("plain words") << "english|ding|*"
+                                 << "A1" << true << QStringList{"ding", "a", "1"};
     // A token's own characters are spelled clip by clip; a "/" or "." in it names no clip and plays nothing.
-    QTest::newRow("slash in the token") << "english|*" << "A/1" << true << QStringList{"a", "1"};
-    QTest::newRow("dot in the token") << "english|*" << "A.1" << true << QStringList{"a", "1"};
+    QTest::newRow("slash in the token") << "english|*"
+                                        << "A/1" << true << QStringList{"a", "1"};
+    QTest::newRow("dot in the token") << "english|*"
+                                      << "A.1" << true << QStringList{"a", "1"};
 }
 
 void TestAnnouncer::pathWordsPlayNothing() {

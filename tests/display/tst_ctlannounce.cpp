@@ -79,8 +79,8 @@ void TestCtlAnnounce::clipWordsAreNamesNeverPaths() {
     QFile outside(f.home.path() + QStringLiteral("/../../trav.wav"));
     const bool madeOutside = !QFileInfo::exists(outside.fileName()) && outside.open(QIODevice::WriteOnly);
     outside.close();
-    QStringList more{QStringLiteral("--token"), QStringLiteral("A15"), QStringLiteral("--counter"),
-                     QStringLiteral("3"), QStringLiteral("--list")};
+    QStringList more{QStringLiteral("--token"), QStringLiteral("A15"), QStringLiteral("--counter"), QStringLiteral("3"),
+                     QStringLiteral("--list")};
     if (stored) {
         Settings settings(f.settingsDir.path());
         settings.save(keys::VoiceFormat1, voiceTemplate);

@@ -240,12 +240,16 @@ void TestCtlTicketing::bulkHugeCountStopsAtTheEnd_data() {
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("largest whole number") << "2147483647" << "A1\nA2\nA3\n"
+    QTest::newRow("largest whole number") << "2147483647"
+                                          << "A1\nA2\nA3\n"
                                           << "Limit: the service's end number is reached; 3 of 2147483647 tokens "
                                              "printed\n";
-    QTest::newRow("one past the end") << "4" << "A1\nA2\nA3\n"
+    QTest::newRow("one past the end") << "4"
+                                      << "A1\nA2\nA3\n"
                                       << "Limit: the service's end number is reached; 3 of 4 tokens printed\n";
-    QTest::newRow("exactly to the end") << "3" << "A1\nA2\nA3\n" << "";
+    QTest::newRow("exactly to the end") << "3"
+                                        << "A1\nA2\nA3\n"
+                                        << "";
 }
 
 void TestCtlTicketing::bulkHugeCountStopsAtTheEnd() {
@@ -266,8 +270,8 @@ void TestCtlTicketing::bulkRefusals_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("count not a number") << QStringList{"--service", "Consult", "--count", "abc"} << 2 << "--count";
-    QTest::newRow("count past the whole numbers") << QStringList{"--service", "Consult", "--count", "2147483648"} << 2
-                                                  << "--count";
+    QTest::newRow("count past the whole numbers")
+        << QStringList{"--service", "Consult", "--count", "2147483648"} << 2 << "--count";
     QTest::newRow("count zero") << QStringList{"--service", "Consult", "--count", "0"} << 3 << "Cannot Continue";
     QTest::newRow("no service") << QStringList{"--count", "2"} << 2 << "--service";
     QTest::newRow("unknown service") << QStringList{"--service", "Nowhere", "--count", "2"} << 3 << "Nowhere";
