@@ -110,8 +110,8 @@ QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
              "run with one \"Limit\" line on standard error saying how many were printed (exit 3). A number\n"
              "another station took meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF\n"
              "file (the first to FILE, the others beside it with -2, -3 ... before the extension); --copies N\n"
-             "without --pdf prints N paper copies of each on the station's printer. A ticket stored but not printed is said on standard\n"
-             "error (exit 5 when no number was refused)."),
+             "without --pdf prints N paper copies of each on the station's printer. A ticket stored but not\n"
+             "printed is said on standard error (exit 5 when no number was refused)."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("walk-in service to print for")},
           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("number of tokens")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the tickets to PDF files")},
