@@ -240,7 +240,8 @@ private:
 // The socket of a PostgreSQL connection; -1 for any other.
 int serverSocket(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver names the type by its struct (pg_conn*); older drivers by the typedef.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
         return -1;
     PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     return connection ? PQsocket(connection) : -1;

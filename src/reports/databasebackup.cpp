@@ -4,6 +4,7 @@
 #include "core/schema.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,52 @@ struct ToolLimits {
     bool discardOutput = false; // read the whole file, keep nothing of what is written
 };
 
+// pg_restore sets lock_timeout to 0 itself (the dump's first statements), so PGOPTIONS cannot bound its waits:
+// its server session is watched from a connection of ours, and a statement that waits for a lock longer than
+// the lock limit is cancelled (the restore is one transaction, so nothing changes).
+class LockWaitWatch final {
+    Q_DISABLE_COPY_MOVE(LockWaitWatch)
+
+public:
+    LockWaitWatch(const ConnectionInfo& info, const DatabaseLimits& limits, QString applicationName)
+        : m_limits(limits)
+        , m_name(std::move(applicationName)) {
+        auto opened = Database::open(info, limits);
+        if (opened)
+            m_db = std::move(opened).value();
+    }
+
+    // Looks once; true when a statement of the session was cancelled for waiting too long.
+    bool check() {
+        if (!m_db)
+            return m_cancelled;
+        auto waiting = m_db->select(QStringLiteral("select pid, query_start from pg_stat_activity where "
+                                                   "application_name = ? and wait_event_type = 'Lock'"),
+                                    {m_name});
+        if (!waiting)
+            return m_cancelled;
+        QHash<QString, QDeadlineTimer> still;
+        for (const Row& row : std::as_const(*waiting)) {
+            const QString key = row.text(0) + QLatin1Char('/') + row.text(1);
+            QDeadlineTimer since = m_since.value(key, QDeadlineTimer(m_limits.lockWaitMs));
+            if (since.hasExpired()) {
+                (void)m_db->exec(QStringLiteral("select pg_cancel_backend(?)"), {row.number(0)});
+                m_cancelled = true;
+            }
+            still.insert(key, since);
+        }
+        m_since = still;
+        return m_cancelled;
+    }
+
+private:
+    DatabaseLimits m_limits;
+    QString m_name;
+    std::shared_ptr<Database> m_db;
+    QHash<QString, QDeadlineTimer> m_since;
+    bool m_cancelled = false;
+};
+
 // What a person is told about a failed client program; its own text goes to the log.
 QString toolFailure(const QString& name, const QString& err, int exitCode, const DatabaseLimits& limits) {
     if (err.contains(QLatin1String("lock timeout")) || err.contains(QLatin1String("statement timeout")))
@@ -155,6 +202,9 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
         connection << QStringLiteral("--dbname=") + info.database;
     connection << QStringLiteral("--no-password");
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(limits.database.connectSeconds));
+    // Named, so that its server session can be found while it runs.
+    const QString applicationName = QStringLiteral("parlowen-%1-%2").arg(name).arg(::getpid());
+    env.insert(QStringLiteral("PGAPPNAME"), applicationName);
     // The same waits as every station's connection: a lock held elsewhere, a statement that never ends.
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=%1 -c statement_timeout=%2")
                                                 .arg(limits.database.lockWaitMs)
@@ -177,11 +227,17 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
         return run;
     }
     const QDeadlineTimer deadline(limits.runMs > 0 ? limits.runMs : -1);
+    std::unique_ptr<LockWaitWatch> locks;
+    if (withDatabase)
+        locks = std::make_unique<LockWaitWatch>(info, limits.database, applicationName);
+    bool lockCancelled = false;
     // Output is read as it comes, so a chatty program never stalls on a full pipe.
-    while (!process.waitForFinished(100)) {
+    while (!process.waitForFinished(250)) {
         if (process.state() == QProcess::NotRunning)
             break;
         run.out += process.readAllStandardOutput();
+        if (locks && locks->check())
+            lockCancelled = true;
         const bool cancelled = limits.cancel && limits.cancel->load();
         if (cancelled || deadline.hasExpired()) {
             process.kill();
@@ -199,7 +255,8 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!run.ok) {
         qCDebug(lcReports).noquote() << name << "failed:" << err;
-        run.error = toolFailure(name, err, process.exitCode(), limits.database);
+        run.error = toolFailure(name, lockCancelled ? QStringLiteral("lock timeout") : err, process.exitCode(),
+                                limits.database);
     }
     return run;
 }
@@ -317,7 +374,7 @@ Result<QString> DatabaseBackup::backupPostgres(const QString& target) const {
     if (!run.ok)
         return Result<QString>::failure(run.error);
     // The server read every row for the dump; the dump must read back whole before it replaces the last one.
-    if (Status sound = checkPostgres(part); !sound)
+    if (Status sound = verifyPostgresData(part); !sound)
         return Result<QString>::failure(
             QStringLiteral("The new backup did not read back (%1); the previous backup is kept").arg(sound.error()));
     return moveIntoPlace(part, target);
@@ -397,8 +454,9 @@ Status DatabaseBackup::checkSqlite(const QString& file) const {
 Status DatabaseBackup::checkPostgres(const QString& file) const {
     const ToolRun list = runTool(m_info, QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, false,
                                  {m_limits, m_toolLimitMs, m_cancel});
+    // A file that starts as a dump but whose table of contents does not read is a damaged one.
     if (!list.ok)
-        return Status::failure(notParlowen());
+        return Status::failure(QStringLiteral("The file is a damaged database backup"));
     const QString toc = QString::fromUtf8(list.out);
     for (const QString& table : {QStringLiteral("parlowen_schema"), QStringLiteral("tblticket")}) {
         if (!toc.contains(QRegularExpression(QStringLiteral("TABLE \\w+ %1 ").arg(table))))

@@ -316,7 +316,7 @@ void TestReports::restoreRefuses_data() {
                                              << "The file is not a Parlowen database";
     // A backup that no longer reads back whole (a damaged disk, a copy cut short) is never restored.
     QTest::newRow("damaged backup") << "damaged"
-                                    << "damaged Parlowen";
+                                    << "The file is a damaged";
 }
 
 void TestReports::restoreRefuses() {
