@@ -457,21 +457,21 @@ void TestFrmSettings::testButtonsSpeakTheBoxText() {
 }
 
 void TestFrmSettings::pathWordsRefused_data() {
-    QTest::addColumn<QString>("box");    // txtVoice1 or txtVoice2
-    QTest::addColumn<QString>("button"); // cmdTest1, cmdTest2 or cmdSave
-    QTest::newRow("test 1") << "txtVoice1" << "cmdTest1";
-    QTest::newRow("test 2") << "txtVoice2" << "cmdTest2";
-    QTest::newRow("save") << "txtVoice2" << "cmdSave";
+    QTest::addColumn<QByteArray>("box");    // txtVoice1 or txtVoice2
+    QTest::addColumn<QByteArray>("button"); // cmdTest1, cmdTest2 or cmdSave
+    QTest::newRow("test 1") << QByteArray("txtVoice1") << QByteArray("cmdTest1");
+    QTest::newRow("test 2") << QByteArray("txtVoice2") << QByteArray("cmdTest2");
+    QTest::newRow("save") << QByteArray("txtVoice2") << QByteArray("cmdSave");
 }
 
 void TestFrmSettings::pathWordsRefused() {
     // Clip words are names inside the language folder: a word that is a path is refused with a plain
     // message; nothing is played and nothing is stored.
-    QFETCH(QString, box);
-    QFETCH(QString, button);
+    QFETCH(QByteArray, box);
+    QFETCH(QByteArray, button);
     auto screen = open();
-    child<QLineEdit>(*screen, box)->setText(QStringLiteral("english|ding|../../../trav"));
-    QTest::mouseClick(child<QPushButton>(*screen, button), Qt::LeftButton);
+    child<QLineEdit>(*screen, box.constData())->setText(QStringLiteral("english|ding|../../../trav"));
+    QTest::mouseClick(child<QPushButton>(*screen, button.constData()), Qt::LeftButton);
     QVERIFY(m_sound->played.isEmpty());
     QCOMPARE(m_t->prompt().texts(),
              QStringList{QStringLiteral("The voice template word \"../../../trav\" is not a clip name: clip names "
