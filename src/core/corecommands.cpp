@@ -37,7 +37,10 @@ int init(CliContext& ctx) {
     auto version = Schema::version(**opened);
     if (!version)
         return ctx.databaseError(version.error());
-    if (*version == 0 && station.connection().backend() == Backend::Sqlite && !(*opened)->tables().isEmpty())
+    auto tables = (*opened)->tables();
+    if (!tables)
+        return ctx.databaseError(tables.error());
+    if (*version == 0 && station.connection().backend() == Backend::Sqlite && !tables->isEmpty())
         return ctx.databaseError(QStringLiteral("The database file %1 holds tables of another program; "
                                                 "Parlowen does not write to it")
                                      .arg(station.connection().file));

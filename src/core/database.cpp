@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/logging.h"
+
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +13,21 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace parlowen {
 
@@ -77,6 +93,44 @@ QString busyMessage(int waitMs) {
         .arg(QString::number(waitMs / 1000.0, 'g', 3));
 }
 
+// What a person is told when the embedded database file itself is the trouble, by SQLite's result code; empty
+// for a failure of one statement (the driver's text then goes with it).
+QString fileProblem(int code, const QString& file) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The database file %1 is not a database or is damaged").arg(file);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database file %1 is locked by another program").arg(file);
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full: the database file %1 cannot be written").arg(file);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The database file %1 or its folder is not writable").arg(file);
+    case SQLITE_IOERR:
+        return QStringLiteral("The database file %1 cannot be read or written (an input/output error)").arg(file);
+    default:
+        return {};
+    }
+}
+
+int sqliteCode(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
+// A new embedded database file holds password hashes: its user's alone, or its folder's group's too where the
+// folder is set up for a group of station users (set-group-ID bit: files made in it take the folder's group).
+mode_t newFileMode(const QString& folder, bool groupWrites) {
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISGID))
+        return groupWrites ? 0660 : 0640;
+    return 0600;
+}
+
 // The caseless form of a name, the same as the server's (upper then lower with the full Unicode mappings,
 // composed): 'CLERK ÜNÏ' and 'clerk ünï', 'STRASSE' and 'straße', 'İ' and 'i̇' are one name. Trailing
 // blanks do not count.
@@ -104,26 +158,93 @@ bool registerFold(const QSqlDatabase& db) {
                                                     nullptr, &foldName, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// SQLite gives its -wal and -shm files the database file's mode when it makes them; after a spell with a
-// read-only database file they keep that mode, and the database stays unwritable once the file is
-// writable again. They get the database file's own mode back; a sidecar that cannot is named.
-Status restoreSidecarModes(const QString& file) {
-    const QFileDevice::Permissions writeBits =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const QFileDevice::Permissions mode = QFile::permissions(file);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString sidecar = file + QLatin1String(suffix);
-        if (!QFileInfo::exists(sidecar))
-            continue;
-        const QFileDevice::Permissions current = QFile::permissions(sidecar);
-        if ((mode & writeBits & ~current) == QFileDevice::Permissions())
-            continue;
-        if (!QFile::setPermissions(sidecar, mode))
-            return Status::failure(QStringLiteral("The file %1 is read-only and keeps the database %2 from being "
-                                                  "written; give it the database file's permissions")
-                                       .arg(sidecar, file));
+// A server whose processes stopped (a dead network link looks the same) answers nothing, so its own statement
+// limit never fires and the kernel keeps the connection up. A statement that runs past the client-side limit
+// has its connection's socket shut down from this watcher's thread: the statement then fails at once, as a
+// lost connection.
+class HungServerGuard final {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static HungServerGuard& instance() {
+        static HungServerGuard guard;
+        return guard;
     }
-    return {};
+
+    quint64 arm(int socket, Clock::time_point deadline) {
+        std::lock_guard lock(m_mutex);
+        const quint64 token = m_next++;
+        m_entries.emplace(token, Entry{socket, deadline, false});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { watch(); });
+        m_wake.notify_one();
+        return token;
+    }
+    // True when the limit ran out and the connection was shut down.
+    bool disarm(quint64 token) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(token);
+        const bool fired = it != m_entries.end() && it->second.fired;
+        if (it != m_entries.end())
+            m_entries.erase(it);
+        return fired;
+    }
+
+    ~HungServerGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Entry {
+        int socket;
+        Clock::time_point deadline;
+        bool fired;
+    };
+
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            auto earliest = Clock::time_point::max();
+            const auto now = Clock::now();
+            for (auto& [token, entry] : m_entries) {
+                if (entry.fired)
+                    continue;
+                if (entry.deadline <= now) {
+                    entry.fired = true;
+                    ::shutdown(entry.socket, SHUT_RDWR);
+                } else {
+                    earliest = std::min(earliest, entry.deadline);
+                }
+            }
+            if (earliest == Clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, earliest);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_entries;
+    std::thread m_thread;
+    quint64 m_next = 1;
+    bool m_stop = false;
+};
+
+// The socket of a PostgreSQL connection; -1 for any other.
+int serverSocket(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by its struct (pg_conn*); older drivers by the typedef.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
 }
 
 QString placeholders(qsizetype n) {
@@ -152,6 +273,53 @@ Database::~Database() {
 
 QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+// SQLite gives its -wal and -shm files the database file's mode when it makes them; after a spell with a
+// read-only database file they keep that mode, and the database stays unwritable once the file is writable
+// again. They get the database file's own mode back; a sidecar that cannot is named. Another station closing
+// the database deletes its sidecars at any moment: one that is gone is fine, whenever it went.
+Status Database::restoreSidecarModes(const QString& file, const std::function<void(const QString&)>& beforeChange) {
+    constexpr mode_t writeBits = S_IWUSR | S_IWGRP | S_IWOTH;
+    struct stat database {};
+    if (::stat(QFile::encodeName(file).constData(), &database) != 0)
+        return {};
+    const mode_t mode = database.st_mode & 07777;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString sidecar = file + QLatin1String(suffix);
+        const QByteArray name = QFile::encodeName(sidecar);
+        struct stat current {};
+        if (::stat(name.constData(), &current) != 0)
+            continue;
+        if ((mode & writeBits & ~current.st_mode) == 0)
+            continue;
+        if (beforeChange)
+            beforeChange(sidecar);
+        if (::chmod(name.constData(), mode) != 0 && errno != ENOENT)
+            return Status::failure(QStringLiteral("The file %1 is read-only and keeps the database %2 from being "
+                                                  "written; give it the database file's permissions")
+                                       .arg(sidecar, file));
+    }
+    return {};
+}
+
+QString Database::fileProblemText(int sqliteResultCode, const QString& file) {
+    return fileProblem(sqliteResultCode, file);
+}
+
+Status Database::createPrivateFile(const QString& file, bool groupWrites) {
+    const QByteArray name = QFile::encodeName(file);
+    const mode_t mode = newFileMode(QFileInfo(file).absolutePath(), groupWrites);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return Status::failure(
+            QStringLiteral("Cannot create %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
+    // The process's umask must not decide who reads it.
+    const int changed = ::fchmod(fd, mode);
+    ::close(fd);
+    if (changed != 0)
+        return Status::failure(QStringLiteral("Cannot set the permissions of %1").arg(file));
+    return {};
 }
 
 bool Database::isMissingFile(const ConnectionInfo& info) {
@@ -193,6 +361,9 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
             Status sidecars = restoreSidecarModes(info.file);
             if (!sidecars)
                 return Result<std::shared_ptr<Database>>::failure(sidecars.error());
+        } else if (Status created = createPrivateFile(info.file, true); !created) {
+            // SQLite makes its -wal and -shm files with the database file's mode.
+            return Result<std::shared_ptr<Database>>::failure(created.error());
         }
         db.setDatabaseName(info.file);
         // Several stations may write at once: wait for each other, but only as long as the limit allows.
@@ -223,11 +394,40 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
         if (port > 0)
             db.setPort(port);
         db.setDatabaseName(info.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(limits.connectSeconds));
+        // A dropped network link is noticed by the keepalives within about 15 seconds of silence.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;"
+                                            "keepalives_interval=2;keepalives_count=3")
+                                 .arg(limits.connectSeconds));
     }
 
-    if (!db.open())
-        return Result<std::shared_ptr<Database>>::failure(describe(db.lastError()), ErrorKind::NoConnection);
+    if (!db.open()) {
+        const QString problem =
+            info.backend() == Backend::Sqlite ? fileProblem(sqliteCode(db.lastError()), info.file) : QString();
+        qCDebug(lcDb) << "Opening the database failed:" << db.lastError().text();
+        return Result<std::shared_ptr<Database>>::failure(problem.isEmpty() ? describe(db.lastError()) : problem,
+                                                          ErrorKind::NoConnection);
+    }
+
+    // Every step of the opening is checked: a step that waited out the lock limit ends the opening, so the
+    // whole opening waits at most once (an ignored step would let the next one wait again).
+    auto step = [&](QSqlQuery& query, const QString& sql) -> Status {
+        if (query.exec(sql))
+            return {};
+        const QSqlError error = query.lastError();
+        qCDebug(lcDb) << "Opening the database failed at" << sql << ":" << error.text();
+        if (info.backend() == Backend::Sqlite) {
+            const QString problem = fileProblem(sqliteCode(error), info.file);
+            if (!problem.isEmpty())
+                return Status::failure(problem, database->m_dialect->isBusy(error) ? ErrorKind::Timeout
+                                                                                   : ErrorKind::NoConnection);
+        }
+        if (database->m_dialect->isTimeout(error))
+            return Status::failure(busyMessage(limits.lockWaitMs), ErrorKind::Timeout);
+        return Status::failure(describe(error), ErrorKind::NoConnection);
+    };
+    auto refused = [](const Status& status) {
+        return Result<std::shared_ptr<Database>>::failure(status.error(), status.errorKind());
+    };
 
     if (info.backend() == Backend::Sqlite) {
         if (!registerFold(db))
@@ -236,16 +436,23 @@ Result<std::shared_ptr<Database>> Database::open(const ConnectionInfo& info, con
         QSqlQuery pragma(db);
         // WAL lets the display and counters read while a kiosk writes. Switching to it writes to the file,
         // so it is done only on a database that holds the system's tables, never on someone else's file.
-        pragma.exec(
-            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'parlowen_schema'"));
+        if (Status read = step(pragma, QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                                                      "name = 'parlowen_schema'"));
+            !read)
+            return refused(read);
         const bool ours = pragma.next() && pragma.value(0).toInt() > 0;
         pragma.finish();
-        if (ours)
-            pragma.exec(QStringLiteral("pragma journal_mode=wal"));
+        if (ours) {
+            if (Status wal = step(pragma, QStringLiteral("pragma journal_mode=wal")); !wal)
+                return refused(wal);
+            pragma.finish();
+        }
     }
     QSqlQuery setup(db);
-    for (const QString& sql : database->m_dialect->connectionSetup(limits))
-        setup.exec(sql);
+    for (const QString& sql : database->m_dialect->connectionSetup(limits)) {
+        if (Status done = step(setup, sql); !done)
+            return refused(done);
+    }
     return database;
 }
 
@@ -258,10 +465,9 @@ bool Database::isAlive() const {
     QSqlDatabase db = handle();
     if (!db.isOpen())
         return false;
-    QSqlQuery probe(db);
-    const bool answered = probe.exec(QStringLiteral("select 1")) && probe.next();
-    probe.finish();
-    return answered;
+    // Through the statement path, so a server that stopped answering is given up at the statement limit.
+    const auto probe = first(QStringLiteral("select 1"));
+    return probe.ok() && probe->has_value();
 }
 
 template <typename Fn> auto Database::run(const QString& sql, const QVariantList& params, Fn&& read) const {
@@ -275,6 +481,13 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
         QSqlQuery query(db);
         query.setForwardOnly(true);
         bool ok = false;
+        // The server ends a statement at the statement limit itself; past it (and a second more) the server is
+        // taken as gone and the connection is closed from here.
+        const int fd = serverSocket(db);
+        const quint64 guard =
+            fd < 0 ? 0
+                   : HungServerGuard::instance().arm(fd, HungServerGuard::Clock::now() +
+                                                             std::chrono::milliseconds(m_limits.statementMs + 1000));
         if (params.isEmpty()) {
             ok = query.exec(sql);
         } else {
@@ -285,6 +498,15 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
                 ok = query.exec();
             }
         }
+        const bool serverGone = guard != 0 && HungServerGuard::instance().disarm(guard);
+        if (serverGone) {
+            qCDebug(lcDb) << "The database server did not answer within" << m_limits.statementMs + 1000
+                          << "ms; the connection was closed";
+            return R::failure(QStringLiteral("The database server did not answer for %1 seconds; the connection "
+                                             "was closed")
+                                  .arg(QString::number((m_limits.statementMs + 1000) / 1000.0, 'g', 3)),
+                              ErrorKind::NoConnection);
+        }
         if (ok)
             return read(query);
         const QSqlError error = query.lastError();
@@ -294,6 +516,14 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
             m_failedInTransaction.push_back(std::move(query));
         if (m_dialect->isBusy(error))
             return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
+        if (backend() == Backend::Sqlite) {
+            // A damaged file, a full disk or a read-only folder is said as such, whatever the statement.
+            const QString problem = fileProblem(sqliteCode(error), m_info.file);
+            if (!problem.isEmpty()) {
+                qCDebug(lcDb) << problem << ":" << error.text();
+                return R::failure(problem);
+            }
+        }
         if (m_dialect->isTimeout(error))
             return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) +
                                   QLatin1Char(')'),
@@ -410,8 +640,9 @@ Result<QStringList> Database::columns(const QString& table) const {
                });
 }
 
-QStringList Database::tables() const {
-    return handle().tables();
+Result<QStringList> Database::tables() const {
+    // Read with a statement of our own: a failure is a failure, never an empty list of tables.
+    return texts(m_dialect->tableNames());
 }
 
 Status Database::begin(int depth) const {

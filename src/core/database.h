@@ -87,8 +87,19 @@ public:
                                                   bool mayCreate = false);
     // The one text of every failure for want of a connection: "No database connection".
     static const QString& noConnectionText();
+    // What a person is told when the embedded database file itself is the trouble (damaged, locked by another
+    // program, a full disk, not writable), by SQLite's result code; empty for any other failure.
+    static QString fileProblemText(int sqliteResultCode, const QString& file);
+    // Creates a new empty file readable by its user only (by its folder's group too where the folder is set up
+    // for a group of station users: set-group-ID; groupWrites: that group may also write it).
+    static Status createPrivateFile(const QString& file, bool groupWrites);
     // The embedded database file the values name does not exist (or is no file).
     static bool isMissingFile(const ConnectionInfo& info);
+    // Gives the -wal and -shm files of an embedded database file the file's own mode again; a sidecar that
+    // another station deletes meanwhile is fine. beforeChange runs between looking at a sidecar and changing
+    // it (a test's fault injected there).
+    static Status restoreSidecarModes(const QString& file,
+                                      const std::function<void(const QString&)>& beforeChange = {});
 
     Backend backend() const { return m_dialect->backend(); }
     const SqlDialect& dialect() const { return *m_dialect; }
@@ -110,7 +121,8 @@ public:
     Result<int> remove(const QString& table, const QString& keyColumn, qint64 key) const;
     // Column names of a table in their stored order.
     Result<QStringList> columns(const QString& table) const;
-    QStringList tables() const;
+    // The names of the tables of the database (the server's current schema); a failure when they cannot be read.
+    Result<QStringList> tables() const;
 
     // Runs fn inside one transaction: everything fn wrote is kept, or nothing when fn (or the commit) fails.
     // A transaction that lost a conflict with another station (deadlock, serialisation failure) runs again as a

@@ -59,6 +59,9 @@ public:
     bool isTimeout(const QSqlError&) const override { return false; }
     bool isConflict(const QSqlError&) const override { return false; }
 
+    QString tableNames() const override {
+        return QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%'");
+    }
     QStringList connectionSetup(const DatabaseLimits&) const override {
         // The busy wait is a connect option. WAL (readers go on while a kiosk writes) is switched on by
         // Database::open, and only on a file that holds the system's tables.
@@ -133,6 +136,10 @@ public:
         return code == QLatin1String("40001") || code == QLatin1String("40P01");
     }
 
+    QString tableNames() const override {
+        return QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
+                              "and table_type = 'BASE TABLE'");
+    }
     QStringList connectionSetup(const DatabaseLimits& limits) const override {
         return {QStringLiteral("set client_min_messages to warning"),
                 QStringLiteral("set lock_timeout = %1").arg(limits.lockWaitMs),

@@ -60,6 +60,8 @@ public:
     // The transaction lost against another station's (deadlock, serialisation failure) and may run again whole.
     virtual bool isConflict(const QSqlError& error) const = 0;
 
+    // A select of the names of the tables of the database (the server's current schema).
+    virtual QString tableNames() const = 0;
     // Statements run once on every new connection: waits bounded by the limits, engine options.
     virtual QStringList connectionSetup(const DatabaseLimits& limits) const = 0;
     // The statement that opens a transaction; the embedded database takes its write lock at once, so two

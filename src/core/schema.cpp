@@ -191,7 +191,10 @@ int Schema::currentVersion() {
 }
 
 Result<int> Schema::version(const Database& db) {
-    const QStringList existing = db.tables();
+    const auto tables = db.tables();
+    if (!tables)
+        return Result<int>::failureFrom(tables);
+    const QStringList& existing = *tables;
     const bool hasVersion = std::any_of(existing.begin(), existing.end(), [](const QString& t) {
         return t.compare(versionTable, Qt::CaseInsensitive) == 0;
     });

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace parlowen {
 
@@ -12,6 +13,16 @@ namespace {
 
 QString path(const QString& app, const QString& section, const QString& key) {
     return app.toLower() + QLatin1Char('/') + section.toLower() + QLatin1Char('/') + key.toLower();
+}
+
+const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file a path finally names, following symbolic links (a chain that loops ends where it stands).
+QFileInfo finalTarget(const QString& file) {
+    QFileInfo info(file);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info = QFileInfo(info.symLinkTarget());
+    return info;
 }
 
 } // namespace
@@ -32,33 +43,78 @@ Settings::Settings(const QString& directory) {
     // created readable by its user only before anything is written into it (writes keep its mode).
     if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString file = dir + QStringLiteral("/station.ini");
-    if (!QFileInfo::exists(file)) {
-        QFile created(file);
-        if (created.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    m_fileName = dir + QStringLiteral("/station.ini");
+    // A link to a device or a pipe is neither read nor written: reading could block or never end.
+    if (!unsafeReason().isEmpty())
+        return;
+    if (!QFileInfo(m_fileName).isSymLink() && !QFileInfo::exists(m_fileName)) {
+        QFile created(m_fileName);
+        if (created.open(QIODevice::WriteOnly, ownerOnly))
             created.close();
     }
-    m_store = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    m_store = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
 }
 
 Settings::~Settings() = default;
 
 QString Settings::fileName() const {
-    return m_store->fileName();
+    return m_fileName;
+}
+
+QString Settings::unsafeReason() const {
+    const QFileInfo link(m_fileName);
+    if (!link.isSymLink())
+        return link.exists() && !link.isFile() ? QStringLiteral("it is not a regular file") : QString();
+    const QFileInfo target = finalTarget(m_fileName);
+    if (target.isSymLink() || !target.exists())
+        return QStringLiteral("it links to %1, which does not exist").arg(target.filePath());
+    if (!target.isFile())
+        return QStringLiteral("it links to %1, which is not a regular file").arg(target.filePath());
+    return {};
+}
+
+Status Settings::checkWritable() const {
+    if (!unsafeReason().isEmpty())
+        return Status::failure(writeFailure());
+    const QFileInfo target = finalTarget(m_fileName);
+    if (!QFileInfo(target.absolutePath()).isDir() || (target.exists() && !target.isWritable()))
+        return Status::failure(writeFailure());
+    // A save writes a new copy beside the file and renames it over the file: the folder must take one.
+    QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.station-XXXXXX"));
+    if (!probe.open())
+        return Status::failure(writeFailure());
+    return {};
 }
 
 QString Settings::get(const QString& app, const QString& section, const QString& key,
                       const QString& defaultValue) const {
-    return m_store->value(path(app, section, key), defaultValue).toString();
+    const QString name = path(app, section, key);
+    const auto unsaved = m_unsaved.constFind(name);
+    if (unsaved != m_unsaved.cend())
+        return *unsaved;
+    return m_store ? m_store->value(name, defaultValue).toString() : defaultValue;
 }
 
 bool Settings::save(const QString& app, const QString& section, const QString& key, const QString& value) {
-    m_store->setValue(path(app, section, key), value);
-    m_store->sync();
-    QFile::setPermissions(m_store->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString name = path(app, section, key);
+    bool written = false;
+    // Checked at every save: the link may have been pointed elsewhere since the last one.
+    if (unsafeReason().isEmpty()) {
+        if (!m_store)
+            m_store = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
+        m_store->setValue(name, value);
+        m_store->sync();
+        written = m_store->status() == QSettings::NoError;
+        if (written) {
+            m_unsaved.remove(name);
+            QFile::setPermissions(m_fileName, ownerOnly);
+        }
+    } else {
+        m_unsaved.insert(name, value);
+    }
     // The value holds for this run either way: its listeners follow it.
-    emit changed(path(app, section, key));
-    if (m_store->status() == QSettings::NoError)
+    emit changed(name);
+    if (written)
         return true;
     if (!m_failureReported && m_onWriteFailed) {
         m_failureReported = true;
@@ -68,8 +124,13 @@ bool Settings::save(const QString& app, const QString& section, const QString& k
 }
 
 QString Settings::writeFailure() const {
+    const QString reason = unsafeReason();
+    if (!reason.isEmpty())
+        return QStringLiteral("The station settings cannot be written to %1 (%2); changes last only until the "
+                              "program ends")
+            .arg(m_fileName, reason);
     return QStringLiteral("The station settings cannot be written to %1; changes last only until the program ends")
-        .arg(m_store->fileName());
+        .arg(m_fileName);
 }
 
 QString Settings::get(const SettingKey& key) const {

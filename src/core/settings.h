@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/result.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -68,6 +71,9 @@ inline constexpr SettingKey EditorScrollSpeed{"display", "scroll", "speed", "30"
 // Names match without regard to case ("Queue" and "queue" are one application): they are stored lower-cased.
 // The store is an INI file readable by its user only, since it may hold a remembered password.
 // Every save emits changed, so a running screen (the display) follows what the Settings screen stores.
+// station.ini may be a symbolic link: a save writes a new copy beside the link's regular target and renames
+// it over the target (the link stays). A link to anything but a regular file (a device, a pipe, a folder, a
+// missing target) is never read or written; values saved meanwhile last only until the program ends.
 class Settings final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Settings)
@@ -89,6 +95,9 @@ public:
     bool save(const SettingKey& key, const QString& value);
     // What the station says when the store cannot be written, naming the file.
     QString writeFailure() const;
+    // Whether a save would be written now (checked before an act whose outcome must be kept): the file is a
+    // regular file, or missing in a folder that takes new files, and can be replaced.
+    Status checkWritable() const;
     // Called once, at the first failed write of the run (the program shows it; logic never prompts).
     void setWriteFailedHandler(std::function<void(const QString&)> handler) { m_onWriteFailed = std::move(handler); }
     // The value as a whole number, or the key's default when the text is not a number.
@@ -127,7 +136,12 @@ signals:
     void changed(const QString& path);
 
 private:
-    std::unique_ptr<QSettings> m_store;
+    // Why the file the store names cannot serve as a store (not a regular file); empty when it can.
+    QString unsafeReason() const;
+
+    QString m_fileName;
+    std::unique_ptr<QSettings> m_store; // null while the file is not a regular file
+    QHash<QString, QString> m_unsaved;  // values that could not be written, kept for the run
     std::function<void(const QString&)> m_onWriteFailed;
     bool m_failureReported = false;
 };

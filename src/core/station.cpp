@@ -85,12 +85,21 @@ QString Station::readPathFile() {
     };
     m_pathProblem.clear();
     const QString fileName = homeFile(QStringLiteral("path.txt"));
-    if (QFileInfo(fileName).isDir())
+    const QFileInfo info(fileName);
+    if (info.isDir())
         return problem(QStringLiteral("Path is a folder, not a file"));
+    if (!info.exists())
+        return problem(QStringLiteral("File not found"));
+    // Only a regular file is read (a device or a pipe could feed it without end), and only a small one.
+    constexpr qint64 largest = 64 * 1024;
+    if (!info.isFile())
+        return problem(QStringLiteral("The file is not a regular file"));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return problem(QStringLiteral("File not found"));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(largest + 1);
+    if (bytes.size() > largest)
+        return problem(QStringLiteral("The file is larger than a connection file can be"));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString content = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))

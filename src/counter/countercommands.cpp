@@ -109,7 +109,17 @@ private:
     CallEngine m_engine;
 };
 
+// The station's count of calls is stored after the act: a store that cannot take it refuses before anything
+// is called, so a script that tries again never calls a second ticket.
+std::optional<int> unwritableSettings(CliContext& ctx) {
+    if (Status writable = ctx.station().settings().checkWritable(); !writable)
+        return ctx.databaseError(writable.error());
+    return std::nullopt;
+}
+
 int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action) {
+    if (auto refused = unwritableSettings(ctx))
+        return *refused;
     CounterSession session(ctx);
     if (auto refused = session.open())
         return *refused;
@@ -134,6 +144,8 @@ int call(CliContext& ctx) {
     if (!ok || key <= 0 || key > std::numeric_limits<qint32>::max())
         return ctx.usage(QStringLiteral("Give the ticket key with --ticket KEY (a positive whole number)"));
     const QString kind = ctx.option(QStringLiteral("kind"));
+    if (auto refused = unwritableSettings(ctx))
+        return *refused;
     CounterSession session(ctx);
     if (auto refused = session.open())
         return *refused;

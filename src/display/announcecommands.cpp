@@ -78,6 +78,15 @@ int announce(CliContext& ctx, const ClipOutputFactory& outputs) {
         }
     }
 
+    // A word that is a path would reach outside the language folder: refused before any clip is looked for.
+    for (const QString& voiceTemplate : std::as_const(templates)) {
+        if (Status clipNames = Announcer::checkTemplate(voiceTemplate); !clipNames) {
+            if (ctx.has(QStringLiteral("template")))
+                return ctx.usage(clipNames.error());
+            return ctx.refuse(clipNames.error() + QStringLiteral(" (a stored voice template of this station)"));
+        }
+    }
+
     const Announcer::CallTexts call =
         Announcer::normalise(ctx.option(QStringLiteral("token")), ctx.option(QStringLiteral("counter")));
     auto compose = [&](Sound& sound) {

@@ -104,6 +104,21 @@ QString entryIn(const QString& folder, const QString& name) {
 
 } // namespace
 
+bool Announcer::isClipName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
+}
+
+Status Announcer::checkTemplate(const QString& voiceTemplate) {
+    for (const QString& word : voiceTemplate.split(QLatin1Char('|'))) {
+        if (!isClipName(word))
+            return Status::failure(
+                QStringLiteral("The voice template word \"%1\" is not a clip name: clip names hold no "
+                               "\"/\", \"\\\" or \"..\"")
+                    .arg(word));
+    }
+    return {};
+}
+
 Announcer::Announcer(QString home, Settings& settings, Sound& sound)
     : m_home(std::move(home))
     , m_settings(settings)
@@ -147,7 +162,7 @@ void Announcer::testTemplate(const QString& voiceTemplate, NumberFormat format) 
 
 void Announcer::playTemplate(const QString& voiceTemplate, const QString& token, const QString& counter,
                              std::optional<NumberFormat> forced, bool sample) {
-    if (voiceTemplate.isEmpty())
+    if (voiceTemplate.isEmpty() || !checkTemplate(voiceTemplate))
         return;
     const QStringList words = voiceTemplate.split(QLatin1Char('|'));
     m_language = words.at(0);
@@ -176,7 +191,9 @@ QString Announcer::clipPath(const QString& name) const {
 }
 
 void Announcer::playClip(const QString& name) {
-    m_sound.play(clipPath(name));
+    // A spelled character such as "/" names no clip: nothing outside the language folder is ever played.
+    if (isClipName(name) && isClipName(m_language))
+        m_sound.play(clipPath(name));
 }
 
 void Announcer::spellText(const QString& text) {

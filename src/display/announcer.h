@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +65,11 @@ public:
     // the folder or file exists under another case, that one is taken, so a template typed "English" finds
     // the clips of "english" as it would on a case-blind file system.
     QString clipPath(const QString& name) const;
+
+    // Clip words and the language word are names inside the clip folder, never paths: a template with "/",
+    // "\\" or ".." in a word is refused with a sentence naming the word, and none of its clips is played.
+    static Status checkTemplate(const QString& voiceTemplate);
+    static bool isClipName(const QString& name);
 
     // The clip names (without ".wav") a digit string is spoken with; empty for 0 or more than 15 digits.
     static QStringList numberClips(const QString& digits, NumberFormat format);

@@ -1,17 +1,24 @@
 #include "reports/databasebackup.h"
 
+#include "core/logging.h"
 #include "core/schema.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace parlowen {
 
@@ -44,10 +51,10 @@ class SqliteFile final {
     Q_DISABLE_COPY_MOVE(SqliteFile)
 
 public:
-    SqliteFile(const QString& file, int flags) {
+    SqliteFile(const QString& file, int flags, int busyMs) {
         m_rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
         if (m_db)
-            sqlite3_busy_timeout(m_db, 10000);
+            sqlite3_busy_timeout(m_db, busyMs);
     }
     ~SqliteFile() { sqlite3_close(m_db); }
 
@@ -96,7 +103,73 @@ struct ToolRun {
     QString error;
 };
 
-ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arguments, bool withDatabase) {
+struct ToolLimits {
+    DatabaseLimits database;
+    int runMs = 0;
+    const std::atomic_bool* cancel = nullptr;
+    bool discardOutput = false; // read the whole file, keep nothing of what is written
+};
+
+// pg_restore sets lock_timeout to 0 itself (the dump's first statements), so PGOPTIONS cannot bound its waits:
+// its server session is watched from a connection of ours, and a statement that waits for a lock longer than
+// the lock limit is cancelled (the restore is one transaction, so nothing changes).
+class LockWaitWatch final {
+    Q_DISABLE_COPY_MOVE(LockWaitWatch)
+
+public:
+    LockWaitWatch(const ConnectionInfo& info, const DatabaseLimits& limits, QString applicationName)
+        : m_limits(limits)
+        , m_name(std::move(applicationName)) {
+        auto opened = Database::open(info, limits);
+        if (opened)
+            m_db = std::move(opened).value();
+    }
+
+    // Looks once; true when a statement of the session was cancelled for waiting too long.
+    bool check() {
+        if (!m_db)
+            return m_cancelled;
+        auto waiting = m_db->select(QStringLiteral("select pid, query_start from pg_stat_activity where "
+                                                   "application_name = ? and wait_event_type = 'Lock'"),
+                                    {m_name});
+        if (!waiting)
+            return m_cancelled;
+        QHash<QString, QDeadlineTimer> still;
+        for (const Row& row : std::as_const(*waiting)) {
+            const QString key = row.text(0) + QLatin1Char('/') + row.text(1);
+            QDeadlineTimer since = m_since.value(key, QDeadlineTimer(m_limits.lockWaitMs));
+            if (since.hasExpired()) {
+                (void)m_db->exec(QStringLiteral("select pg_cancel_backend(?)"), {row.number(0)});
+                m_cancelled = true;
+            }
+            still.insert(key, since);
+        }
+        m_since = still;
+        return m_cancelled;
+    }
+
+private:
+    DatabaseLimits m_limits;
+    QString m_name;
+    std::shared_ptr<Database> m_db;
+    QHash<QString, QDeadlineTimer> m_since;
+    bool m_cancelled = false;
+};
+
+// What a person is told about a failed client program; its own text goes to the log.
+QString toolFailure(const QString& name, const QString& err, int exitCode, const DatabaseLimits& limits) {
+    if (err.contains(QLatin1String("lock timeout")) || err.contains(QLatin1String("statement timeout")))
+        return QStringLiteral("The database stayed busy for %1 seconds (another station holds it); please try again")
+            .arg(QString::number(limits.lockWaitMs / 1000.0, 'g', 3));
+    if (err.contains(QLatin1String("could not connect")) || err.contains(QLatin1String("connection to server")))
+        return QStringLiteral("%1 cannot reach the database server").arg(name);
+    if (err.contains(QLatin1String("password authentication failed")))
+        return QStringLiteral("%1 was refused by the database server (user name or password)").arg(name);
+    return QStringLiteral("%1 failed (exit code %2)").arg(name).arg(exitCode);
+}
+
+ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arguments, bool withDatabase,
+                const ToolLimits& limits) {
     ToolRun run;
     const QString exe = program(name);
     if (exe.isEmpty()) {
@@ -128,21 +201,63 @@ ToolRun runTool(const ConnectionInfo& info, const QString& name, QStringList arg
     if (withDatabase)
         connection << QStringLiteral("--dbname=") + info.database;
     connection << QStringLiteral("--no-password");
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(limits.database.connectSeconds));
+    // Named, so that its server session can be found while it runs.
+    const QString applicationName = QStringLiteral("parlowen-%1-%2").arg(name).arg(::getpid());
+    env.insert(QStringLiteral("PGAPPNAME"), applicationName);
+    // The same waits as every station's connection: a lock held elsewhere, a statement that never ends.
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=%1 -c statement_timeout=%2")
+                                                .arg(limits.database.lockWaitMs)
+                                                .arg(limits.database.statementMs));
 
     QProcess process;
     process.setProcessEnvironment(env);
+    if (limits.discardOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    // The program ends with the thread that started it: a killed parlowenctl leaves no pg_restore behind.
+    process.setChildProcessModifier([parent = ::getpid()]() {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     process.start(exe, connection + arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(-1)) {
-        run.error = process.errorString();
+    if (!process.waitForStarted(10000)) {
+        run.error = QStringLiteral("%1 could not be started").arg(name);
+        qCDebug(lcReports) << name << "could not be started:" << process.errorString();
         return run;
     }
-    run.out = process.readAllStandardOutput();
+    const QDeadlineTimer deadline(limits.runMs > 0 ? limits.runMs : -1);
+    std::unique_ptr<LockWaitWatch> locks;
+    if (withDatabase)
+        locks = std::make_unique<LockWaitWatch>(info, limits.database, applicationName);
+    bool lockCancelled = false;
+    // Output is read as it comes, so a chatty program never stalls on a full pipe.
+    while (!process.waitForFinished(250)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        run.out += process.readAllStandardOutput();
+        if (locks && locks->check())
+            lockCancelled = true;
+        const bool cancelled = limits.cancel && limits.cancel->load();
+        if (cancelled || deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished(5000);
+            run.error = cancelled ? QStringLiteral("%1 was stopped").arg(name)
+                                  : QStringLiteral("%1 did not finish within %2 seconds and was stopped")
+                                        .arg(name)
+                                        .arg(limits.runMs / 1000);
+            qCDebug(lcReports) << run.error;
+            return run;
+        }
+    }
+    run.out += process.readAllStandardOutput();
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!run.ok)
-        run.error =
-            err.isEmpty() ? QStringLiteral("%1 failed with exit code %2").arg(name).arg(process.exitCode()) : err;
+    if (!run.ok) {
+        qCDebug(lcReports).noquote() << name << "failed:" << err;
+        run.error = toolFailure(name, lockCancelled ? QStringLiteral("lock timeout") : err, process.exitCode(),
+                                limits.database);
+    }
     return run;
 }
 
@@ -151,12 +266,35 @@ QString partName(const QString& target) {
     return target + QStringLiteral(".part");
 }
 
+// A run killed half-way leaves its part file (and SQLite's journal of it); the next run clears them.
+void removeLeftovers(const QString& part) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(part + QLatin1String(suffix));
+}
+
 Result<QString> moveIntoPlace(const QString& part, const QString& target) {
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(part);
         return Result<QString>::failure(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(target)));
     }
     return target;
+}
+
+// The first result rows of a check pragma ("ok" when the file is sound).
+QString pragmaCheck(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    QStringList rows;
+    int rc = SQLITE_ROW;
+    while (rows.size() < 3 && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        rows << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return rows.join(QLatin1String("; "));
 }
 
 } // namespace
@@ -184,7 +322,21 @@ Result<QString> DatabaseBackup::backup(const QString& folder) const {
     if (!QFileInfo(folder).isDir())
         return Result<QString>::failure(
             QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
-    return m_info.backend() == Backend::Sqlite ? backupSqlite(target) : backupPostgres(target);
+    // One run at a time per folder; a lock left by a killed run is taken over (its process is gone).
+    QLockFile lock(target + QStringLiteral(".lock"));
+    if (!lock.tryLock(0))
+        return Result<QString>::failure(
+            QStringLiteral("Another backup is being written to %1; try again when it has finished")
+                .arg(QDir::toNativeSeparators(folder)));
+    const QString part = partName(target);
+    removeLeftovers(part);
+    // The copy holds password hashes: readable by its user only (its folder's group too where that is set up).
+    if (Status created = Database::createPrivateFile(part, false); !created)
+        return Result<QString>::failure(created.error());
+    Result<QString> written = m_info.backend() == Backend::Sqlite ? backupSqlite(target) : backupPostgres(target);
+    if (!written)
+        removeLeftovers(part);
+    return written;
 }
 
 Result<QString> DatabaseBackup::backupSqlite(const QString& target) const {
@@ -192,35 +344,59 @@ Result<QString> DatabaseBackup::backupSqlite(const QString& target) const {
         return Result<QString>::failure(
             QStringLiteral("The database file %1 does not exist").arg(QDir::toNativeSeparators(m_info.file)));
     const QString part = partName(target);
-    QFile::remove(part);
     {
-        SqliteFile source(m_info.file, SQLITE_OPEN_READONLY);
+        SqliteFile source(m_info.file, SQLITE_OPEN_READONLY, m_limits.lockWaitMs);
         if (!source.ok())
             return Result<QString>::failure(source.error());
-        SqliteFile copy(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        SqliteFile copy(part, SQLITE_OPEN_READWRITE, m_limits.lockWaitMs);
         if (!copy.ok())
             return Result<QString>::failure(copy.error());
         const Status copied = copyPages(copy.get(), source.get());
-        if (!copied) {
-            QFile::remove(part);
+        if (!copied)
             return Result<QString>::failure(copied.error());
-        }
         // The copy is one self-contained file, without a write-ahead log beside it.
         sqlite3_exec(copy.get(), "pragma journal_mode=delete", nullptr, nullptr, nullptr);
     }
+    // The copy is the source's pages as they are: a damaged database gives a damaged copy, which never
+    // replaces the previous backup.
+    if (Status sound = verifySqlite(part); !sound)
+        return Result<QString>::failure(
+            QStringLiteral("The database file %1 is damaged; no backup was made and the previous backup is kept")
+                .arg(QDir::toNativeSeparators(m_info.file)));
     return moveIntoPlace(part, target);
 }
 
 Result<QString> DatabaseBackup::backupPostgres(const QString& target) const {
     const QString part = partName(target);
-    QFile::remove(part);
     const ToolRun run = runTool(m_info, QStringLiteral("pg_dump"),
-                                {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part}, true);
-    if (!run.ok) {
-        QFile::remove(part);
+                                {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part}, true,
+                                {m_limits, m_toolLimitMs, m_cancel});
+    if (!run.ok)
         return Result<QString>::failure(run.error);
-    }
+    // The server read every row for the dump; the dump must read back whole before it replaces the last one.
+    if (Status sound = verifyPostgresData(part); !sound)
+        return Result<QString>::failure(
+            QStringLiteral("The new backup did not read back (%1); the previous backup is kept").arg(sound.error()));
     return moveIntoPlace(part, target);
+}
+
+Status DatabaseBackup::verifySqlite(const QString& file) const {
+    SqliteFile db(file, SQLITE_OPEN_READONLY, m_limits.lockWaitMs);
+    if (!db.ok())
+        return Status::failure(db.error());
+    const QString checked = pragmaCheck(db.get(), "pragma quick_check");
+    if (checked != QLatin1String("ok")) {
+        qCDebug(lcReports).noquote() << "quick_check of" << file << ":" << checked;
+        return Status::failure(checked);
+    }
+    return {};
+}
+
+Status DatabaseBackup::verifyPostgresData(const QString& file) const {
+    // pg_restore reads every block of the dump, as a restore would, and writes nothing anywhere.
+    const ToolRun all = runTool(m_info, QStringLiteral("pg_restore"), {QStringLiteral("--file=-"), file}, false,
+                                {m_limits, m_toolLimitMs, m_cancel, true});
+    return all.ok ? Status() : Status::failure(all.error);
 }
 
 Status DatabaseBackup::check(const QString& file) const {
@@ -247,7 +423,7 @@ Status DatabaseBackup::check(const QString& file) const {
 
 Status DatabaseBackup::checkSqlite(const QString& file) const {
     // Opened read-only through its own copy so that looking at the file never changes it.
-    SqliteFile db(file, SQLITE_OPEN_READONLY);
+    SqliteFile db(file, SQLITE_OPEN_READONLY, m_limits.lockWaitMs);
     if (!db.ok())
         return Status::failure(notParlowen());
     sqlite3_stmt* statement = nullptr;
@@ -268,13 +444,19 @@ Status DatabaseBackup::checkSqlite(const QString& file) const {
         }
         sqlite3_finalize(statement);
     }
-    return checkVersion(version);
+    if (Status known = checkVersion(version); !known)
+        return known;
+    if (Status sound = verifySqlite(file); !sound)
+        return Status::failure(QStringLiteral("The file is a damaged Parlowen database"));
+    return {};
 }
 
 Status DatabaseBackup::checkPostgres(const QString& file) const {
-    const ToolRun list = runTool(m_info, QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, false);
+    const ToolRun list = runTool(m_info, QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, false,
+                                 {m_limits, m_toolLimitMs, m_cancel});
+    // A file that starts as a dump but whose table of contents does not read is a damaged one.
     if (!list.ok)
-        return Status::failure(notParlowen());
+        return Status::failure(QStringLiteral("The file is a damaged database backup"));
     const QString toc = QString::fromUtf8(list.out);
     for (const QString& table : {QStringLiteral("parlowen_schema"), QStringLiteral("tblticket")}) {
         if (!toc.contains(QRegularExpression(QStringLiteral("TABLE \\w+ %1 ").arg(table))))
@@ -284,7 +466,7 @@ Status DatabaseBackup::checkPostgres(const QString& file) const {
     const ToolRun data = runTool(
         m_info, QStringLiteral("pg_restore"),
         {QStringLiteral("--data-only"), QStringLiteral("--table=parlowen_schema"), QStringLiteral("--file=-"), file},
-        false);
+        false, {m_limits, m_toolLimitMs, m_cancel});
     if (!data.ok)
         return Status::failure(notParlowen());
     int version = 0;
@@ -299,7 +481,11 @@ Status DatabaseBackup::checkPostgres(const QString& file) const {
         if (inCopy)
             version = std::max(version, line.trimmed().toInt());
     }
-    return checkVersion(version);
+    if (Status known = checkVersion(version); !known)
+        return known;
+    if (Status sound = verifyPostgresData(file); !sound)
+        return Status::failure(QStringLiteral("The file is a damaged Parlowen backup"));
+    return {};
 }
 
 Status DatabaseBackup::restore(const QString& file) const {
@@ -311,17 +497,17 @@ Status DatabaseBackup::restore(const QString& file) const {
     if (!restored)
         return restored;
     // A backup of an older version is brought forward at once.
-    auto db = Database::open(m_info);
+    auto db = Database::open(m_info, m_limits);
     if (!db)
         return Status::failure(db.error());
     return Status::of(Schema::upgrade(**db));
 }
 
 Status DatabaseBackup::restoreSqlite(const QString& file) const {
-    SqliteFile source(file, SQLITE_OPEN_READONLY);
+    SqliteFile source(file, SQLITE_OPEN_READONLY, m_limits.lockWaitMs);
     if (!source.ok())
         return Status::failure(source.error());
-    SqliteFile live(m_info.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteFile live(m_info.file, SQLITE_OPEN_READWRITE, m_limits.lockWaitMs);
     if (!live.ok())
         return Status::failure(live.error());
     Status copied = copyPages(live.get(), source.get());
@@ -336,7 +522,7 @@ Status DatabaseBackup::restorePostgres(const QString& file) const {
     const ToolRun run = runTool(m_info, QStringLiteral("pg_restore"),
                                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
                                  QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), file},
-                                true);
+                                true, {m_limits, m_toolLimitMs, m_cancel});
     return run.ok ? Status() : Status::failure(run.error);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace parlowen {
 
 // Backup and restore of the shared database while stations keep working.
@@ -16,10 +18,23 @@ namespace parlowen {
 // next statement) and brings its schema up to date.
 // PostgreSQL: pg_dump and pg_restore (custom format) of the server named in path.txt; restore runs in one
 // transaction, so a failing restore leaves the database as it was.
+//
+// A new backup is written beside the target as data.mdb.part (readable by its user only) and checked before
+// it replaces the previous backup: SQLite's quick_check of the copy (a page-exact snapshot of the source, so a
+// damaged database is refused), pg_restore reading the whole dump for PostgreSQL. The previous data.mdb stays
+// until then. A .part file left by a run that was killed is removed by the next run. Restore refuses a file
+// that fails the same check. The client programs run with the connection's lock and statement limits
+// (PGOPTIONS) and a time limit of their own, and end with the program that started them.
 class DatabaseBackup final {
 public:
-    explicit DatabaseBackup(ConnectionInfo info)
-        : m_info(std::move(info)) {}
+    explicit DatabaseBackup(ConnectionInfo info, DatabaseLimits limits = {})
+        : m_info(std::move(info))
+        , m_limits(limits) {}
+
+    // The longest run of one client program (pg_dump, pg_restore); it is stopped after that.
+    void setToolTimeLimit(int ms) { m_toolLimitMs = ms; }
+    // Set from another thread (a screen that closes) to stop a running client program at once.
+    void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
 
     // The name of every backup copy.
     static QString backupFileName() { return QStringLiteral("data.mdb"); }
@@ -43,8 +58,13 @@ private:
     Status checkPostgres(const QString& file) const;
     Status restoreSqlite(const QString& file) const;
     Status restorePostgres(const QString& file) const;
+    Status verifySqlite(const QString& file) const;
+    Status verifyPostgresData(const QString& file) const;
 
     ConnectionInfo m_info;
+    DatabaseLimits m_limits;
+    int m_toolLimitMs = 30 * 60 * 1000;
+    const std::atomic_bool* m_cancel = nullptr;
 };
 
 } // namespace parlowen

@@ -50,7 +50,7 @@ int report(CliContext& ctx) {
         const SheetExport::Report written =
             SheetExport::writeWorkbook(g, member.caption, ctx.option(QStringLiteral("xlsx")), true, true);
         if (written.outcome != SheetExport::Outcome::Written)
-            return ctx.databaseError(written.message);
+            return ctx.databaseError(written.reason.isEmpty() ? written.message : written.reason);
     }
 
     // The columns the screen shows: SN to Duration (the key column is hidden, the last one empty).
@@ -95,7 +95,7 @@ int backup(CliContext& ctx) {
         return ctx.usage(QStringLiteral("Name the folder with --to DIR"));
     if (!ctx.connect())
         return exitcode::DatabaseError;
-    const DatabaseBackup backup(ctx.station().connection());
+    const DatabaseBackup backup(ctx.station().connection(), ctx.station().limits());
     auto written = backup.backup(QDir(folder).absolutePath());
     if (!written) {
         if (written.error() == QLatin1String("Select a different folder "))
@@ -114,7 +114,7 @@ int restore(CliContext& ctx) {
         return ctx.usage(QStringLiteral("Restoring replaces every row of the database; add --yes to go ahead"));
     if (!ctx.connect())
         return exitcode::DatabaseError;
-    const DatabaseBackup backup(ctx.station().connection());
+    const DatabaseBackup backup(ctx.station().connection(), ctx.station().limits());
     const QString path = QDir(file).absolutePath();
     if (backup.isDatabaseFile(path))
         return ctx.refuse(QStringLiteral("Source file should not be same"));
@@ -149,13 +149,14 @@ QList<CliCommand> reportCommands() {
          QStringLiteral("write a consistent backup copy data.mdb of the database into a folder"),
          QStringLiteral("Embedded database: SQLite's online backup, safe while stations work. PostgreSQL: pg_dump\n"
                         "in custom format of the server in path.txt. An existing data.mdb is replaced only once\n"
-                        "the new copy is complete."),
+                        "the new copy is complete and reads back whole; a damaged database is refused (exit 4) and\n"
+                        "the previous backup kept."),
          {{QStringLiteral("to"), QStringLiteral("DIR"), QStringLiteral("the folder for data.mdb")}},
          &backup},
         {QStringLiteral("restore"),
          QStringLiteral("replace the database's content with a backup copy"),
          QStringLiteral("The file must be a Parlowen backup of this kind of database and of a schema version this\n"
-                        "program knows; anything else is refused (exit 3) and nothing changes."),
+                        "program knows, and read back whole; anything else is refused (exit 3) and nothing changes."),
          {{QStringLiteral("from"), QStringLiteral("FILE"), QStringLiteral("the backup file (data.mdb)")},
           {QStringLiteral("yes"), QString(), QStringLiteral("confirm that every row is to be replaced")}},
          &restore},

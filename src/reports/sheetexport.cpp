@@ -10,11 +10,20 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "core/logging.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace parlowen {
 
@@ -107,6 +116,38 @@ struct StepError {
 QString description(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
+
+// libxlsxwriter prints its own diagnostics on standard error; while it writes they are caught and go to the
+// log, and the caller says what failed in its own words.
+class LibraryDiagnostics final {
+    Q_DISABLE_COPY_MOVE(LibraryDiagnostics)
+
+public:
+    LibraryDiagnostics() {
+        std::fflush(stderr);
+        m_capture = ::memfd_create("xlsxwriter-diagnostics", MFD_CLOEXEC);
+        m_saved = m_capture >= 0 ? ::dup(STDERR_FILENO) : -1;
+        if (m_saved >= 0)
+            ::dup2(m_capture, STDERR_FILENO);
+    }
+    ~LibraryDiagnostics() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            QByteArray text(4096, '\0');
+            const ssize_t n = ::pread(m_capture, text.data(), text.size(), 0);
+            if (n > 0)
+                qCDebug(lcReports).noquote() << "The spreadsheet library said:" << text.left(n).trimmed();
+        }
+        if (m_capture >= 0)
+            ::close(m_capture);
+    }
+
+private:
+    int m_capture = -1;
+    int m_saved = -1;
+};
 
 QString sheetFailureText(const StepError& e) {
     return QStringLiteral("Error: %1 on line: %2\nDescription: %3\nin procedure Sheet2Excel of Form modFlexExcel")
@@ -399,25 +440,56 @@ SheetExport::Report SheetExport::writeWorkbook(const Grid& grid, const QString& 
         report.message = tooManyColumnsText(columns);
         return report;
     }
-    const QByteArray path = QFile::encodeName(file);
-    lxw_workbook* workbook = workbook_new(path.constData());
-    if (!workbook) {
-        report.message =
-            startFailureText({LXW_ERROR_MEMORY_MALLOC_FAILED, 1, description(LXW_ERROR_MEMORY_MALLOC_FAILED)}, file);
+    // Written under a new name in the target's folder, then renamed: a folder that takes no file is found
+    // here, before the library starts, and a failed write never leaves a broken file under the name.
+    QTemporaryFile temporary(QFileInfo(file).absolutePath() + QStringLiteral("/.parlowen-XXXXXX.xlsx"));
+    if (!temporary.open()) {
+        report.reason = QStringLiteral("Cannot write the spreadsheet %1: %2")
+                            .arg(QDir::toNativeSeparators(file), temporary.errorString());
+        report.message = startFailureText({LXW_ERROR_CREATING_XLSX_FILE, 1, temporary.errorString()}, file);
         return report;
     }
+    temporary.close();
+    const QByteArray path = QFile::encodeName(temporary.fileName());
     std::optional<StepError> failed;
+    lxw_error closed = LXW_NO_ERROR;
     {
-        SheetWriter writer(workbook, grid, formatting);
-        failed = writer.fill(sheetName, fit);
+        LibraryDiagnostics diagnostics;
+        lxw_workbook* workbook = workbook_new(path.constData());
+        if (!workbook) {
+            report.reason =
+                QStringLiteral("Cannot write the spreadsheet %1: out of memory").arg(QDir::toNativeSeparators(file));
+            report.message = startFailureText(
+                {LXW_ERROR_MEMORY_MALLOC_FAILED, 1, description(LXW_ERROR_MEMORY_MALLOC_FAILED)}, file);
+            return report;
+        }
+        {
+            SheetWriter writer(workbook, grid, formatting);
+            failed = writer.fill(sheetName, fit);
+        }
+        // The workbook is saved as far as it was filled, as the spreadsheet stays open after a failing step.
+        closed = workbook_close(workbook);
     }
-    // The workbook is saved as far as it was filled, as the spreadsheet stays open after a failing step.
-    const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR) {
+        report.reason = QStringLiteral("Cannot write the spreadsheet %1: %2")
+                            .arg(QDir::toNativeSeparators(file), description(closed));
         report.message = startFailureText({closed, 6, description(closed)}, file);
         return report;
     }
+    // The file is the user's document: the mode a new file of the user gets, not the temporary file's private one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(path.constData(), 0666 & ~mask);
+    if (std::rename(path.constData(), QFile::encodeName(file).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        report.reason = QStringLiteral("Cannot write the spreadsheet %1: %2").arg(QDir::toNativeSeparators(file), why);
+        report.message = startFailureText({LXW_ERROR_CREATING_XLSX_FILE, 6, why}, file);
+        return report;
+    }
+    temporary.setAutoRemove(false);
     if (failed) {
+        report.reason = QStringLiteral("The spreadsheet %1 was written only in part: %2")
+                            .arg(QDir::toNativeSeparators(file), failed->description);
         report.message = sheetFailureText(*failed);
         return report;
     }

@@ -30,6 +30,7 @@ public:
     struct Report {
         Outcome outcome = Outcome::Failed;
         QString message; // the warning or failure text to show; empty when written
+        QString reason;  // what failed, in one line (the command line's message); empty when written
         QString file;    // the workbook written
     };
 

@@ -18,8 +18,10 @@ int bulk(CliContext& ctx, const TicketPrinterFactory& printers) {
     if (serviceName.trimmed().isEmpty())
         return ctx.usage(QStringLiteral("bulk needs --service NAME"));
     bool ok = false;
-    const int count = ctx.option(QStringLiteral("count")).toInt(&ok);
-    if (!ok || count < 1)
+    const int count = ctx.option(QStringLiteral("count")).trimmed().toInt(&ok);
+    if (!ok)
+        return ctx.usage(QStringLiteral("--count takes a whole number of tokens"));
+    if (count < 1)
         return ctx.refuse(QStringLiteral("Cannot Continue"));
 
     const bool toPdf = ctx.has(QStringLiteral("pdf"));
@@ -67,27 +69,32 @@ int bulk(CliContext& ctx, const TicketPrinterFactory& printers) {
     if (!start)
         return ctx.databaseError(start.error());
 
-    // Each token's text as soon as it is stored, and "Limit" for every number past the service's limit.
-    // A ticket stored but not printed is said at once: the caller must know which visitors hold no paper.
+    // Each token's text as soon as it is stored. A ticket stored but not printed is said at once: the caller
+    // must know which visitors hold no paper. The first number past the service's end number ends the run
+    // (every later one is past it too), with one "Limit" line saying how many were printed.
     int notPrinted = 0;
+    int printed = 0;
     const BulkRun run =
-        bulkPrinting.print(chosen, *start, count, [&ctx, &notPrinted](int, const IssueOutcome& outcome) {
-            if (outcome.issued()) {
-                ctx.out() << outcome.token.text << Qt::endl;
-                if (!outcome.printError.isEmpty()) {
-                    ++notPrinted;
-                    ctx.err() << "Token " << outcome.token.text
-                              << " is stored but its ticket was not printed: " << outcome.printError << Qt::endl;
-                }
-            } else {
-                ctx.err() << TokenIssuer::limitMessage() << Qt::endl;
+        bulkPrinting.print(chosen, *start, count, [&ctx, &notPrinted, &printed](int, const IssueOutcome& outcome) {
+            if (!outcome.issued())
+                return false;
+            ++printed;
+            ctx.out() << outcome.token.text << Qt::endl;
+            if (!outcome.printError.isEmpty()) {
+                ++notPrinted;
+                ctx.err() << "Token " << outcome.token.text
+                          << " is stored but its ticket was not printed: " << outcome.printError << Qt::endl;
             }
             return true;
         });
     if (run.failed())
         return ctx.databaseError(run.error);
-    if (run.limits > 0)
+    if (run.limits > 0) {
+        ctx.out().flush();
+        ctx.err() << TokenIssuer::limitMessage() << ": the service's end number is reached; " << printed << " of "
+                  << count << (count == 1 ? " token" : " tokens") << " printed" << Qt::endl;
         return exitcode::Refused;
+    }
     return notPrinted > 0 ? exitcode::NotPrinted : exitcode::Success;
 }
 
@@ -99,12 +106,12 @@ QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
          QStringLiteral("print and store a run of consecutive tokens of a walk-in service"),
          QStringLiteral(
              "As the \"Print Bulk Token\" screen does: the run starts at the service's next number of the day and\n"
-             "prints each token's text as it is stored. A number past the service's end number prints \"Limit\" on\n"
-             "standard error and the run goes on (exit 3 when any was refused). A number another station took\n"
-             "meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF file (the first to\n"
-             "FILE, the others beside it with -2, -3 ... before the extension); --copies N without --pdf prints N\n"
-             "paper copies of each on the station's printer. A ticket stored but not printed is said on standard\n"
-             "error (exit 5 when no number was refused)."),
+             "prints each token's text as it is stored. The first number past the service's end number ends the\n"
+             "run with one \"Limit\" line on standard error saying how many were printed (exit 3). A number\n"
+             "another station took meanwhile is replaced by the next free one. --pdf writes every ticket to a PDF\n"
+             "file (the first to FILE, the others beside it with -2, -3 ... before the extension); --copies N\n"
+             "without --pdf prints N paper copies of each on the station's printer. A ticket stored but not\n"
+             "printed is said on standard error (exit 5 when no number was refused)."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("walk-in service to print for")},
           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("number of tokens")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the tickets to PDF files")},

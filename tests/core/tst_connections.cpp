@@ -5,6 +5,10 @@
 #include <QSqlDriver>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
 using namespace parlowen;
 using namespace parlowen::test;
 
@@ -19,6 +23,7 @@ private slots:
     void busyWaitIsCapped();
     void longStatementIsCut();
     void commandGivesUpOnAHeldLock();
+    void hungServerIsGivenUp();
     void sharedConnectionKeptWhileUsable();
     void replacedConnectionStaysValidForHolders();
     void ownConnectionIsSeparate();
@@ -193,6 +198,51 @@ void TestConnections::commandGivesUpOnAHeldLock() {
     QVERIFY2(run.err.contains(QStringLiteral("The database stayed busy for 5 seconds")), qPrintable(run.err));
     QVERIFY(holder.exec(QStringLiteral("rollback")));
     QCOMPARE(count(t.db(), QStringLiteral("select count(*) from tblTicket")), 0);
+}
+
+void TestConnections::hungServerIsGivenUp() {
+    TestStation t;
+    if (t.db().backend() != Backend::Postgres)
+        QSKIP("The embedded database has no server that can stop answering.");
+    // The server process of the connection is stopped (a dead network link looks the same): the statement
+    // fails as a lost connection once the client-side limit has passed, instead of waiting for ever. The
+    // connection lives on a thread of its own, so that a wait without end fails this test instead of hanging it.
+    std::atomic<qint64> backend{0};
+    std::atomic_bool done{false};
+    ErrorKind kind = ErrorKind::None;
+    QString error;
+    bool aliveAfter = true;
+    const ConnectionInfo info = t.station().connection();
+    std::thread station([&] {
+        auto open = Database::open(info, shortWaits());
+        if (!open) {
+            error = open.error();
+            done = true;
+            return;
+        }
+        Database& db = **open;
+        auto pid = db.first(QStringLiteral("select pg_backend_pid()"));
+        if (pid && pid->has_value())
+            backend = (*pid)->number(0);
+        if (backend > 0)
+            ::kill(pid_t(backend.load()), SIGSTOP);
+        auto answer = db.exec(QStringLiteral("select 1"));
+        kind = answer.errorKind();
+        error = answer.error();
+        aliveAfter = db.isAlive();
+        done = true;
+    });
+    // Whatever the outcome, the server process runs again and the thread ends.
+    const auto resume = qScopeGuard([&] {
+        if (backend > 0)
+            ::kill(pid_t(backend.load()), SIGCONT);
+        station.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+    QVERIFY(backend > 0);
+    QCOMPARE(kind, ErrorKind::NoConnection);
+    QVERIFY2(error.startsWith(QStringLiteral("The database server did not answer for 1.3 seconds")), qPrintable(error));
+    QVERIFY(!aliveAfter);
 }
 
 void TestConnections::sharedConnectionKeptWhileUsable() {

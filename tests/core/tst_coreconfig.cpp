@@ -1,11 +1,15 @@
 #include "common/testsupport.h"
 
+#include "core/database.h"
 #include "core/password.h"
 #include "core/printer.h"
 #include "core/settings.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace parlowen;
 using namespace parlowen::test;
@@ -62,6 +66,12 @@ private slots:
     void settingsDefaults();
     void settingsFilePrivate();
     void settingsUnwritableReportedOnce();
+    void settingsThroughLink_data();
+    void settingsThroughLink();
+    void sidecarVanishingMidwayIsFine_data();
+    void sidecarVanishingMidwayIsFine();
+    void databaseFileProblems_data();
+    void databaseFileProblems();
     void programFolderPrecedence();
     void passwordHash();
     void printAligned_data();
@@ -182,6 +192,140 @@ void TestCoreConfig::settingsFilePrivate() {
     QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
     QVERIFY(s.save(keys::LoginPassword, QStringLiteral("secret")));
     QCOMPARE(QFile::permissions(s.fileName()) & (ownerOnly | others), ownerOnly);
+}
+
+void TestCoreConfig::settingsThroughLink_data() {
+    QTest::addColumn<QString>("target"); // what station.ini links to
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("regular file") << "file" << true << "";
+    QTest::newRow("pipe") << "fifo" << false << "which is not a regular file";
+    QTest::newRow("character device") << "device" << false << "which is not a regular file";
+    QTest::newRow("folder") << "folder" << false << "which is not a regular file";
+    QTest::newRow("missing target") << "missing" << false << "which does not exist";
+}
+
+void TestCoreConfig::settingsThroughLink() {
+    // station.ini as a symbolic link: a regular target is written through (the link stays, the target is
+    // replaced whole); anything else is left exactly as it was and the failure names the file.
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/station");
+    QVERIFY(QDir().mkpath(folder));
+    const QString aim = dir.path() + QStringLiteral("/aim");
+    const QByteArray aimPath = QFile::encodeName(aim);
+    if (target == QLatin1String("file")) {
+        QFile f(aim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[queue]\nprinter\\name=Old\n");
+        f.close();
+    } else if (target == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(aimPath.constData(), 0644), 0);
+    } else if (target == QLatin1String("device")) {
+        // A node of the null device of our own, in the temporary folder: the machine's one is never touched.
+        if (::mknod(aimPath.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("Making a device node needs root");
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(aim));
+    }
+    const QString ini = folder + QStringLiteral("/station.ini");
+    QVERIFY(QFile::link(aim, ini));
+    struct stat before {};
+    const bool existed = ::lstat(aimPath.constData(), &before) == 0;
+
+    Settings s(folder);
+    QStringList told;
+    s.setWriteFailedHandler([&](const QString& text) { told << text; });
+    QCOMPARE(s.save(keys::PrinterName, QStringLiteral("Hall")), written);
+    QCOMPARE(s.get(keys::PrinterName), QStringLiteral("Hall")); // for the rest of the run either way
+    QCOMPARE(s.checkWritable().ok(), written);
+    QVERIFY(QFileInfo(ini).isSymLink());
+    if (written) {
+        QVERIFY(told.isEmpty());
+        QVERIFY(QFileInfo(aim).isFile());
+        QCOMPARE(Settings(folder).get(keys::PrinterName), QStringLiteral("Hall"));
+        QFile f(aim);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Hall"));
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).startsWith(QStringLiteral("The station settings cannot be written to ") + ini),
+             qPrintable(told.at(0)));
+    QVERIFY2(told.at(0).contains(reason), qPrintable(told.at(0)));
+    QCOMPARE(s.checkWritable().error(), told.at(0));
+    struct stat after {};
+    const bool exists = ::lstat(aimPath.constData(), &after) == 0;
+    QCOMPARE(exists, existed);
+    if (existed) {
+        QCOMPARE(after.st_mode, before.st_mode); // same kind of file, same mode
+        QCOMPARE(after.st_ino, before.st_ino);   // and the very same file, not a replacement
+    }
+}
+
+void TestCoreConfig::sidecarVanishingMidwayIsFine_data() {
+    QTest::addColumn<QString>("vanishing");
+    QTest::newRow("-wal") << "-wal";
+    QTest::newRow("-shm") << "-shm";
+    QTest::newRow("both") << "both";
+}
+
+void TestCoreConfig::sidecarVanishingMidwayIsFine() {
+    // Another station closing the embedded database deletes its -wal and -shm files at any moment, also
+    // between our look at a read-only sidecar and our change of its mode: that is no failure.
+    QFETCH(QString, vanishing);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/parlowen.db");
+    for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+    }
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    for (const char* suffix : {"-wal", "-shm"})
+        QVERIFY(QFile::setPermissions(file + QLatin1String(suffix), QFileDevice::ReadOwner));
+    QStringList looked;
+    const Status status = Database::restoreSidecarModes(file, [&](const QString& sidecar) {
+        looked << sidecar;
+        if (vanishing == QLatin1String("both") || sidecar.endsWith(vanishing))
+            QFile::remove(sidecar);
+    });
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(looked.size(), 2); // both sidecars were read-only and looked at
+    // The sidecar that stayed got the database file's mode.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString sidecar = file + QLatin1String(suffix);
+        if (QFileInfo::exists(sidecar))
+            QCOMPARE(QFile::permissions(sidecar), QFile::permissions(file));
+    }
+}
+
+void TestCoreConfig::databaseFileProblems_data() {
+    // SQLite's result codes (primary and extended) and what the station says about its file.
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a database (26)") << 26 << "The database file /q/queue.db is not a database or is damaged";
+    QTest::newRow("corrupt (11)") << 11 << "The database file /q/queue.db is not a database or is damaged";
+    QTest::newRow("busy (5)") << 5 << "The database file /q/queue.db is locked by another program";
+    QTest::newRow("busy recovery (261)") << 261 << "The database file /q/queue.db is locked by another program";
+    QTest::newRow("locked (6)") << 6 << "The database file /q/queue.db is locked by another program";
+    QTest::newRow("full (13)") << 13 << "The disk is full: the database file /q/queue.db cannot be written";
+    QTest::newRow("read-only (8)") << 8 << "The database file /q/queue.db or its folder is not writable";
+    QTest::newRow("read-only folder (1032)") << 1032 << "The database file /q/queue.db or its folder is not writable";
+    QTest::newRow("cannot open (14)") << 14 << "The database file /q/queue.db or its folder is not writable";
+    QTest::newRow("input/output (10)") << 10
+                                       << "The database file /q/queue.db cannot be read or written (an input/output "
+                                          "error)";
+    QTest::newRow("constraint (19): a statement's own failure") << 19 << "";
+    QTest::newRow("no code") << 0 << "";
+}
+
+void TestCoreConfig::databaseFileProblems() {
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QCOMPARE(Database::fileProblemText(code, QStringLiteral("/q/queue.db")), message);
 }
 
 void TestCoreConfig::settingsUnwritableReportedOnce() {

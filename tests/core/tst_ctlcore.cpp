@@ -5,7 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace parlowen;
 using namespace parlowen::test;
@@ -27,7 +32,155 @@ private slots:
     void onlyInitCreatesDatabase();
     void foreignDatabaseFileNeverWritten_data();
     void foreignDatabaseFileNeverWritten();
+    void damagedFileSaysTheRealCause_data();
+    void damagedFileSaysTheRealCause();
+    void exclusiveLockBoundsTheWholeOpening();
+    void databaseFilesArePrivate_data();
+    void databaseFilesArePrivate();
 };
+
+namespace {
+
+// An embedded database made by 'parlowenctl init' in the folder of a station, closed again (no -wal left).
+QString initialisedFile(TestStation& t) {
+    const CtlRun init = runCtl({QStringLiteral("init"), QStringLiteral("--home"), t.home()});
+    if (init.exitCode != 0)
+        qWarning("init: %s", qPrintable(init.err));
+    return t.home() + QStringLiteral("/queue.db");
+}
+
+void overwrite(const QString& file, qint64 at, const QByteArray& bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+void TestCtlCore::damagedFileSaysTheRealCause_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message"); // %1: the database file
+    const QString damaged = QStringLiteral("The database file %1 is not a database or is damaged");
+    QTest::newRow("another header") << "header" << damaged;
+    QTest::newRow("a text file") << "text" << damaged;
+    QTest::newRow("zeros") << "zeros" << damaged;
+    QTest::newRow("first page overwritten") << "page1" << damaged;
+    QTest::newRow("cut short") << "truncated" << damaged;
+    QTest::newRow("a folder of its name") << "folder" << QStringLiteral("%1 is a folder, not a database file");
+    // The one case where init is the advice: a database file without any tables.
+    QTest::newRow("empty file") << "empty"
+                                << QStringLiteral("The database file %1 holds no Parlowen tables; 'parlowenctl init' "
+                                                  "creates them");
+}
+
+void TestCtlCore::damagedFileSaysTheRealCause() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("damaged files are the embedded database's");
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    TestStation t(false);
+    const QString file = initialisedFile(t);
+    QVERIFY(QFileInfo(file).size() > 4 * 4096);
+    if (damage == QLatin1String("header")) {
+        overwrite(file, 0, QByteArray("Not SQLite data!"));
+    } else if (damage == QLatin1String("text") || damage == QLatin1String("zeros") ||
+               damage == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == QLatin1String("text"))
+            f.write("queue notes\n");
+        else if (damage == QLatin1String("zeros"))
+            f.write(QByteArray(8192, '\0'));
+    } else if (damage == QLatin1String("page1")) {
+        overwrite(file, 100, QByteArray(3000, '\xa5'));
+    } else if (damage == QLatin1String("truncated")) {
+        QVERIFY(QFile::resize(file, 2 * 4096));
+    } else if (damage == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+    }
+    const CtlRun run = runCtl(
+        {QStringLiteral("queue"), QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir()});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(message.arg(file)), qPrintable(run.err));
+    if (damage != QLatin1String("empty"))
+        QVERIFY2(!run.err.contains(QStringLiteral("parlowenctl init")), qPrintable(run.err));
+    // The program's station says the same.
+    t.station().readPathFile();
+    QVERIFY(!t.station().openConnection());
+    QVERIFY2(t.station().lastConnectionError().contains(message.arg(file)),
+             qPrintable(t.station().lastConnectionError()));
+}
+
+void TestCtlCore::exclusiveLockBoundsTheWholeOpening() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("an exclusive lock on the file is the embedded database's; the server's waits are tested elsewhere");
+    TestStation t(false);
+    const QString file = initialisedFile(t);
+    // Another program holds the file in exclusive locking mode and does not let go.
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(file);
+        QVERIFY(holder.open());
+        QSqlQuery q(holder);
+        QVERIFY(q.exec(QStringLiteral("pragma locking_mode=exclusive")));
+        QVERIFY(q.exec(QStringLiteral("begin exclusive")));
+        QVERIFY(q.exec(QStringLiteral("create table held (x integer)")));
+        const QString locked = QStringLiteral("The database file %1 is locked by another program").arg(file);
+        // Every step of an opening waits, but the opening as a whole waits once: the lock limit (5 s), not a
+        // multiple of it (init waited 25 s, issue 10 to 15 s).
+        for (const QString& command : {QStringLiteral("init"), QStringLiteral("queue")}) {
+            QElapsedTimer clock;
+            clock.start();
+            const CtlRun run =
+                runCtl({command, QStringLiteral("--home"), t.home(), QStringLiteral("--settings"), t.settingsDir()});
+            const qint64 waited = clock.elapsed();
+            QCOMPARE(run.exitCode, 4);
+            QVERIFY2(run.err.contains(locked), qPrintable(run.err));
+            QVERIFY2(waited < 9000, qPrintable(QStringLiteral("%1 waited %2 ms").arg(command).arg(waited)));
+        }
+        q.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    const CtlRun free = runCtl({QStringLiteral("queue"), QStringLiteral("--home"), t.home()});
+    QVERIFY2(free.exitCode == 0, qPrintable(free.err));
+}
+
+void TestCtlCore::databaseFilesArePrivate_data() {
+    QTest::addColumn<bool>("groupFolder");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("a folder of one user") << false << 0600;
+    // A folder set up for a group of station users (set-group-ID): the group reads and writes too.
+    QTest::newRow("a folder of a group of station users") << true << 0660;
+}
+
+void TestCtlCore::databaseFilesArePrivate() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("the embedded database's files");
+    QFETCH(bool, groupFolder);
+    QFETCH(int, mode);
+    TestStation t(false);
+    if (groupFolder)
+        QVERIFY(::chmod(QFile::encodeName(t.home()).constData(), 02770) == 0);
+    // Whatever the umask says: the file holds password hashes.
+    const mode_t old = ::umask(0);
+    const QString file = initialisedFile(t);
+    ::umask(old);
+    auto modeOf = [](const QString& name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(name).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(file), mode);
+    ConnectionInfo info = t.station().connection();
+    info.file = file;
+    auto open = Database::open(info);
+    QVERIFY2(open, qPrintable(open.error()));
+    QVERIFY((*open)->exec(QStringLiteral("update tblcomp set compName = compName")));
+    for (const char* suffix : {"-wal", "-shm"})
+        QCOMPARE(modeOf(file + QLatin1String(suffix)), mode);
+}
 
 void TestCtlCore::initDemoSchema() {
     TestStation t(false);
@@ -149,32 +302,47 @@ void TestCtlCore::unreachableDatabase() {
 
 void TestCtlCore::badPathFileMakesNoConnection_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("kind"); // "file", or what path.txt is instead: a folder, a link to a device or a pipe
     // A comma in the password: the record after it ("tail;") is short, so nothing may be tried with it.
-    QTest::newRow("comma in password") << QByteArray("127.0.0.1:1;queue;clerk;se,cret-tail;\n") << false;
-    QTest::newRow("four fields") << QByteArray("127.0.0.1:1;queue;clerk;secret-pw") << false;
-    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("comma in password") << QByteArray("127.0.0.1:1;queue;clerk;se,cret-tail;\n") << "file";
+    QTest::newRow("four fields") << QByteArray("127.0.0.1:1;queue;clerk;secret-pw") << "file";
+    QTest::newRow("empty") << QByteArray() << "file";
     QTest::newRow("binary") << QByteArray("\x7f"
                                           "ELF\x02\x01\x00\x00;;;;\xff\xfe",
                                           15)
-                            << false;
-    QTest::newRow("folder") << QByteArray() << true;
+                            << "file";
+    QTest::newRow("folder") << QByteArray() << "folder";
+    // Read at most a small size, and only from a regular file: a device or a pipe never ends.
+    QTest::newRow("larger than a connection file") << QByteArray(1024 * 1024, ';') << "file";
+    QTest::newRow("link to a zero device") << QByteArray() << "zero";
+    QTest::newRow("link to a pipe") << QByteArray() << "fifo";
 }
 
 void TestCtlCore::badPathFileMakesNoConnection() {
     QFETCH(QByteArray, content);
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
     TestStation t(false);
     const QString pathFile = t.home() + QStringLiteral("/path.txt");
     QVERIFY(QFile::remove(pathFile));
-    if (folder) {
+    QTemporaryDir elsewhere;
+    const QString special = elsewhere.path() + QStringLiteral("/special");
+    const QByteArray specialName = QFile::encodeName(special);
+    if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(pathFile));
+    } else if (kind == QLatin1String("zero")) {
+        // A zero device node of our own in a temporary folder (the machine's /dev/zero is never opened).
+        if (::mknod(specialName.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            QSKIP("Making a device node needs root");
+        QVERIFY(QFile::link(special, pathFile));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(specialName.constData(), 0600), 0);
+        QVERIFY(QFile::link(special, pathFile));
     } else {
         QFile file(pathFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const CtlRun run = runCtl({QStringLiteral("queue"), QStringLiteral("--home"), t.home()});
+    const CtlRun run = runCtl({QStringLiteral("queue"), QStringLiteral("--home"), t.home()}, 30000);
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral("[Check the path.txt file]")), qPrintable(run.err));
     // One message, no connection attempt and no field contents (a password) in it.

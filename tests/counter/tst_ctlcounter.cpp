@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace parlowen;
 using namespace parlowen::test;
 
@@ -27,7 +29,8 @@ private slots:
     void transferRefusals();
     void consoleLists();
     void quietOnSuccess();
-    void unwritableSettingsReported();
+    void unwritableSettingsRefusedBeforeCalling_data();
+    void unwritableSettingsRefusedBeforeCalling();
 
 private:
     CtlRun ctl(const QStringList& args);
@@ -258,20 +261,49 @@ void TestCtlCounter::refusals() {
     QVERIFY2(!run.err.contains("Unable to free statement") && !run.err.contains("()"), qPrintable(run.err));
 }
 
-void TestCtlCounter::unwritableSettingsReported() {
-    // The station's count of calls since the last report cannot be kept: the call is made, and said so.
-    ticket(m_general, 1, "A");
-    QFile blocker(m_t->settingsDir() + "/not-a-folder");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const CtlRun run = runCtl({"next", "--counter", "Room 1", "--home", m_t->home(), "--settings",
-                               blocker.fileName() + "/station", "--now", "2026-03-02 09:15"});
+void TestCtlCounter::unwritableSettingsRefusedBeforeCalling_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("store"); // "folder": a settings folder below a plain file; "fifo": a link to a pipe
+    QTest::newRow("next, folder below a file") << QStringList{"next", "--counter", "Room 1"} << "folder";
+    QTest::newRow("call, folder below a file")
+        << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"} << "folder";
+    QTest::newRow("next, link to a pipe") << QStringList{"next", "--counter", "Room 1"} << "fifo";
+    QTest::newRow("call, link to a pipe") << QStringList{"call", "--counter", "Room 1", "--ticket", "TICKET"} << "fifo";
+}
+
+void TestCtlCounter::unwritableSettingsRefusedBeforeCalling() {
+    // The station's count of calls since the last report could not be kept: nothing is called, so a script
+    // that runs the command again never calls a second ticket.
+    QFETCH(QStringList, command);
+    QFETCH(QString, store);
+    const qint64 key = ticket(m_general, 1, "A");
+    command.replaceInStrings("TICKET", QString::number(key));
+    QTemporaryDir dir;
+    QString settingsDir;
+    QString file;
+    if (store == "folder") {
+        QFile blocker(dir.path() + "/not-a-folder");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        settingsDir = blocker.fileName() + "/station";
+        file = settingsDir + "/station.ini";
+    } else {
+        settingsDir = dir.path() + "/station";
+        QVERIFY(QDir().mkpath(settingsDir));
+        const QByteArray fifo = QFile::encodeName(dir.path() + "/pipe");
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        file = settingsDir + "/station.ini";
+        QVERIFY(QFile::link(dir.path() + "/pipe", file));
+    }
+    const CtlRun run = runCtl(
+        command + QStringList{"--home", m_t->home(), "--settings", settingsDir, "--now", "2026-03-02 09:15"}, 60000);
     QCOMPARE(run.exitCode, 4);
-    QVERIFY2(
-        run.err.contains("The station settings cannot be written to " + blocker.fileName() + "/station/station.ini"),
-        qPrintable(run.err));
-    QVERIFY(run.out.contains("Token: A1"));
-    QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 1);
+    QVERIFY2(run.err.contains("The station settings cannot be written to " + file), qPrintable(run.err));
+    QVERIFY2(!run.out.contains("A1"), qPrintable(run.out));
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblCall"), 0);
+    QCOMPARE(countOf(m_t->db(), "select count(*) from tblTicket where call = '1'"), 0);
+    if (store == "fifo")
+        QVERIFY(QFileInfo(dir.path() + "/pipe").isSymLink() == false && !QFileInfo(dir.path() + "/pipe").isFile());
 }
 
 void TestCtlCounter::quietOnSuccess() {

@@ -64,6 +64,8 @@ private slots:
     void clipNames_data();
     void clipNames();
     void languageFolderFoundWithoutRegardToCase();
+    void pathWordsPlayNothing_data();
+    void pathWordsPlayNothing();
     void normalise_data();
     void normalise();
 };
@@ -309,6 +311,43 @@ void TestAnnouncer::languageFolderFoundWithoutRegardToCase() {
     for (const QString& file : f.sound.played)
         QVERIFY(!QFile::exists(file));
     QCOMPARE(f.sound.played.size(), 2);
+}
+
+void TestAnnouncer::pathWordsPlayNothing_data() {
+    QTest::addColumn<QString>("voiceTemplate");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("played"); // clip names in the english folder
+    QTest::newRow("parent folder word") << "english|ding|../../../trav|*"
+                                        << "A1" << false << QStringList();
+    QTest::newRow("slash in a word") << "english|ding|sub/trav"
+                                     << "A1" << false << QStringList();
+    QTest::newRow("backslash in a word") << "english|ding|sub\\trav"
+                                         << "A1" << false << QStringList();
+    QTest::newRow("language is a path") << "../../english|ding"
+                                        << "A1" << false << QStringList();
+    QTest::newRow("plain words") << "english|ding|*"
+                                 << "A1" << true << QStringList{"ding", "a", "1"};
+    // A token's own characters are spelled clip by clip; a "/" or "." in it names no clip and plays nothing.
+    QTest::newRow("slash in the token") << "english|*"
+                                        << "A/1" << true << QStringList{"a", "1"};
+    QTest::newRow("dot in the token") << "english|*"
+                                      << "A.1" << true << QStringList{"a", "1"};
+}
+
+void TestAnnouncer::pathWordsPlayNothing() {
+    QFETCH(QString, voiceTemplate);
+    QFETCH(QString, token);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, played);
+    Fixture f;
+    QCOMPARE(Announcer::checkTemplate(voiceTemplate).ok(), accepted);
+    if (!accepted)
+        QVERIFY(Announcer::checkTemplate(voiceTemplate).error().startsWith(QStringLiteral("The voice template word")));
+    f.announcer.speak(voiceTemplate, token, QString(), Format::First);
+    QCOMPARE(f.sound.played, f.files(QStringLiteral("english"), played));
+    for (const QString& file : f.sound.played)
+        QVERIFY(QFileInfo(file).absolutePath() == f.home.path() + QStringLiteral("/vs/english"));
 }
 
 void TestAnnouncer::normalise_data() {

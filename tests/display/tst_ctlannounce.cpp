@@ -49,7 +49,57 @@ private slots:
     void playsWithoutAudio();
     void usageErrors_data();
     void usageErrors();
+    void clipWordsAreNamesNeverPaths_data();
+    void clipWordsAreNamesNeverPaths();
 };
+
+void TestCtlAnnounce::clipWordsAreNamesNeverPaths_data() {
+    QTest::addColumn<QString>("voiceTemplate");
+    QTest::addColumn<bool>("stored"); // the station's own template rather than --template
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("parent folders") << "english|../../../trav" << false << 2 << "../../../trav";
+    QTest::newRow("absolute path") << "english|ding|/tmp/trav" << false << 2 << "/tmp/trav";
+    QTest::newRow("backslash") << "english|..\\trav" << false << 2 << "..\\trav";
+    QTest::newRow("dots alone") << "english|.." << false << 2 << "..";
+    QTest::newRow("language folder outside") << "../english|ding" << false << 2 << "../english";
+    QTest::newRow("stored template") << "english|ding|../../../trav" << true << 3 << "../../../trav";
+    QTest::newRow("a plain name with a dot") << "english|ding.wav|token" << false << 0 << "";
+}
+
+void TestCtlAnnounce::clipWordsAreNamesNeverPaths() {
+    // Clip words are names inside the language folder: a word that is a path is refused before any clip is
+    // looked for, and nothing outside vs/<language>/ is ever listed as present.
+    QFETCH(QString, voiceTemplate);
+    QFETCH(bool, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, word);
+    Folder f;
+    // A clip three folders above the language folder, where the parent-folder word would find it.
+    QFile outside(f.home.path() + QStringLiteral("/../../trav.wav"));
+    const bool madeOutside = !QFileInfo::exists(outside.fileName()) && outside.open(QIODevice::WriteOnly);
+    outside.close();
+    QStringList more{QStringLiteral("--token"), QStringLiteral("A15"), QStringLiteral("--counter"), QStringLiteral("3"),
+                     QStringLiteral("--list")};
+    if (stored) {
+        Settings settings(f.settingsDir.path());
+        settings.save(keys::VoiceFormat1, voiceTemplate);
+    } else {
+        more << QStringLiteral("--template") << voiceTemplate;
+    }
+    const CtlRun run = runCtl(f.args(more));
+    if (madeOutside)
+        QFile::remove(outside.fileName());
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(run.out.contains(f.clip(QStringLiteral("english/ding.wav"))), qPrintable(run.out));
+        return;
+    }
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("The voice template word \"%1\" is not a clip name").arg(word)),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("trav.wav")), qPrintable(run.err));
+}
 
 void TestCtlAnnounce::listsStoredTemplatesInOrder() {
     Folder f;

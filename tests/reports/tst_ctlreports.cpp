@@ -22,7 +22,122 @@ private slots:
     void reportUsage();
     void backupWhileFourProcessesIssue();
     void restoreRefuses();
+    void restoreBehindALockIsBounded();
+    void killedCommandLeavesNoRestoreRunning();
+    void failedSpreadsheetSaysSoInOneLine_data();
+    void failedSpreadsheetSaysSoInOneLine();
 };
+
+namespace {
+
+// The children of a process that run the named program (read from /proc).
+QList<qint64> childrenNamed(qint64 parent, const QByteArray& name) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < 0)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name && rest.size() > 1 && rest.at(1).toLongLong() == parent)
+            found << pid;
+    }
+    return found;
+}
+
+// A process that runs (not gone, not a zombie waiting to be reaped).
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+} // namespace
+
+void TestCtlReports::restoreBehindALockIsBounded() {
+    TestStation ts;
+    if (ts.db().backend() != Backend::Postgres)
+        QSKIP("pg_restore and the server's locks; the embedded restore waits at the busy limit of its connections");
+    addReportData(ts.db());
+    QTemporaryDir dir;
+    CtlRun run = runCtl({"--home", ts.home(), "backup", "--to", dir.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // Another session holds the ticket table and does not let go.
+    auto holderOpen = ts.station().openOwnConnection();
+    QVERIFY(holderOpen);
+    Database& holder = **holderOpen;
+    QVERIFY(holder.exec(QStringLiteral("begin")));
+    QVERIFY(holder.exec(QStringLiteral("lock table tblTicket in access exclusive mode")));
+    run = runCtl({"--home", ts.home(), "restore", "--from", QDir(dir.path()).filePath("data.mdb"), "--yes"}, 60000);
+    QVERIFY(holder.exec(QStringLiteral("rollback")));
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains("The database stayed busy for 5 seconds"), qPrintable(run.err));
+    // A plain sentence: pg_restore's own text is for the log.
+    QVERIFY2(!run.err.contains("pg_restore: error"), qPrintable(run.err));
+    QCOMPARE((*ts.db().first("select count(*) from tblTicket"))->number(0), qint64(8));
+}
+
+void TestCtlReports::killedCommandLeavesNoRestoreRunning() {
+    TestStation ts;
+    if (ts.db().backend() != Backend::Postgres)
+        QSKIP("pg_restore is the server's restore");
+    addReportData(ts.db());
+    QTemporaryDir dir;
+    CtlRun run = runCtl({"--home", ts.home(), "backup", "--to", dir.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto holderOpen = ts.station().openOwnConnection();
+    QVERIFY(holderOpen);
+    Database& holder = **holderOpen;
+    QVERIFY(holder.exec(QStringLiteral("begin")));
+    QVERIFY(holder.exec(QStringLiteral("lock table tblTicket in access exclusive mode")));
+    // The restore waits behind the lock; its command is killed meanwhile.
+    QProcess ctl;
+    ctl.start(ctlPath(), {"--home", ts.home(), "restore", "--from", QDir(dir.path()).filePath("data.mdb"), "--yes"});
+    QVERIFY(ctl.waitForStarted());
+    QList<qint64> restores;
+    QTRY_VERIFY_WITH_TIMEOUT(!(restores = childrenNamed(ctl.processId(), "pg_restore")).isEmpty(), 4000);
+    ctl.kill();
+    QVERIFY(ctl.waitForFinished());
+    // The restore ends with the command that started it, instead of running on by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!running(restores.constFirst()), 2000);
+    QVERIFY(holder.exec(QStringLiteral("rollback")));
+    QCOMPARE((*ts.db().first("select count(*) from tblTicket"))->number(0), qint64(8));
+}
+
+void TestCtlReports::failedSpreadsheetSaysSoInOneLine_data() {
+    QTest::addColumn<QString>("where"); // the spreadsheet's path below a temporary folder
+    QTest::newRow("a folder that does not exist") << "/missing/report.xlsx";
+    QTest::newRow("a folder that is a file") << "/plain/report.xlsx";
+}
+
+void TestCtlReports::failedSpreadsheetSaysSoInOneLine() {
+    TestStation ts;
+    addReportData(ts.db());
+    QTemporaryDir dir;
+    QFile plain(dir.path() + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QFETCH(QString, where);
+    const QString file = dir.path() + where;
+    const CtlRun run =
+        runCtl({"--home", ts.home(), "--now", "2026-03-02 09:00", "report", "--kind", "service", "--xlsx", file});
+    QCOMPARE(run.exitCode, 4);
+    // One line of our own that names the file; the library's own diagnostics go to the log, not to the person.
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("Cannot write the spreadsheet " + file + ": "), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("[ERROR]") && !run.err.contains("workbook"), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(file));
+}
 
 void TestCtlReports::report() {
     TestStation ts;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace parlowen;
 using namespace parlowen::test;
 
@@ -51,6 +53,9 @@ private slots:
     void restoreRefuses_data();
     void restoreRefuses();
     void backupRefusesTheDatabaseItself();
+    void backupOfDamagedDatabaseKeepsThePrevious();
+    void backupIsPrivateAndClearsLeftovers_data();
+    void backupIsPrivateAndClearsLeftovers();
 };
 
 void TestReports::filterNames_data() {
@@ -309,6 +314,9 @@ void TestReports::restoreRefuses_data() {
                                             << "schema version 99, which this program does not know";
     QTest::newRow("another SQLite database") << "foreign"
                                              << "The file is not a Parlowen database";
+    // A backup that no longer reads back whole (a damaged disk, a copy cut short) is never restored.
+    QTest::newRow("damaged backup") << "damaged"
+                                    << "The file is a damaged";
 }
 
 void TestReports::restoreRefuses() {
@@ -325,6 +333,19 @@ void TestReports::restoreRefuses() {
         f.write("Not a database at all\n");
     } else if (kind == QLatin1String("missing")) {
         file = QDir(dir.path()).filePath(QStringLiteral("none.mdb"));
+    } else if (kind == QLatin1String("damaged")) {
+        QVERIFY(backup.backup(dir.path()).ok());
+        QFile f(file);
+        const qint64 size = f.size();
+        QVERIFY(size > 3 * 4096);
+        if (ts.db().backend() == Backend::Sqlite) {
+            // The last page of the copy overwritten.
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(size - 4096));
+            f.write(QByteArray(4096, '\xa5'));
+        } else {
+            QVERIFY(f.resize(size * 2 / 3)); // the dump cut short
+        }
     } else if (kind == QLatin1String("version")) {
         QVERIFY(ts.db().exec(QStringLiteral("insert into parlowen_schema (version) values (99)")).ok());
         QVERIFY(backup.backup(dir.path()).ok());
@@ -342,6 +363,76 @@ void TestReports::restoreRefuses() {
     QVERIFY2(checked.error().contains(message), qPrintable(checked.error()));
     // Nothing changed.
     QCOMPARE(tickets(ts.db()), QStringLiteral("A1,A2,A3,A4,B1,B2,A1,B3"));
+}
+
+void TestReports::backupOfDamagedDatabaseKeepsThePrevious() {
+    TestStation ts;
+    if (ts.db().backend() != Backend::Sqlite)
+        QSKIP("The server keeps its own pages; pg_dump reads every row and a dump must read back whole (restore "
+              "refusals)");
+    addReportData(ts.db());
+    QTemporaryDir target;
+    const DatabaseBackup backup(ts.station().connection());
+    auto first = backup.backup(target.path());
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QFile previous(*first);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    const QByteArray good = previous.readAll();
+    previous.close();
+
+    // Page 4 of the live file overwritten behind the database's back.
+    QVERIFY(ts.db().exec(QStringLiteral("pragma wal_checkpoint(truncate)")).ok());
+    const QString live = ts.station().connection().file;
+    {
+        QFile f(live);
+        QVERIFY(f.size() > 5 * 4096);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(3 * 4096));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    auto second = backup.backup(target.path());
+    QVERIFY(!second.ok());
+    QVERIFY2(second.error().contains(QStringLiteral("is damaged; no backup was made and the previous backup is kept")),
+             qPrintable(second.error()));
+    // The previous backup is untouched and still restorable; nothing half-made is left beside it.
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), good);
+    QVERIFY2(backup.check(*first).ok(), qPrintable(backup.check(*first).error()));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
+void TestReports::backupIsPrivateAndClearsLeftovers_data() {
+    QTest::addColumn<bool>("groupFolder");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("a folder of one user") << false << 0600;
+    // A folder set up for a group of station users (set-group-ID): the group may read the backup.
+    QTest::newRow("a folder of a group of station users") << true << 0640;
+}
+
+void TestReports::backupIsPrivateAndClearsLeftovers() {
+    QFETCH(bool, groupFolder);
+    QFETCH(int, mode);
+    TestStation ts;
+    addReportData(ts.db());
+    QTemporaryDir target;
+    if (groupFolder)
+        QVERIFY(::chmod(QFile::encodeName(target.path()).constData(), 02770) == 0);
+    // What a run killed half-way leaves behind.
+    for (const char* leftover : {"data.mdb.part", "data.mdb.part-journal"}) {
+        QFile f(QDir(target.path()).filePath(QString::fromLatin1(leftover)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half a copy");
+    }
+    const mode_t old = ::umask(0); // the file holds password hashes, whatever the umask says
+    const DatabaseBackup backup(ts.station().connection());
+    auto written = backup.backup(target.path());
+    ::umask(old);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(*written).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QVERIFY2(backup.check(*written).ok(), qPrintable(backup.check(*written).error()));
 }
 
 void TestReports::backupRefusesTheDatabaseItself() {

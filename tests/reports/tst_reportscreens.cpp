@@ -307,7 +307,15 @@ void TestReportScreens::backupScreen() {
     QVERIFY(!QFile::exists(QDir(target.path()).filePath("data.mdb")));
     prompt().clear();
     QTest::mouseClick(backup, Qt::LeftButton);
-    QCOMPARE(prompt().texts(), (QStringList{"Do you want to backup", "Backup Completed Successfully "}));
+    // The copy is made aside: the screen goes on at once, its buttons disabled until the copy is done, and a
+    // second press meanwhile is no second backup.
+    QVERIFY(screen->isBusy());
+    QVERIFY(!backup->isEnabled());
+    QVERIFY(!child<QPushButton>(screen, "cmdRestore")->isEnabled());
+    screen->backup();
+    QCOMPARE(prompt().texts(), QStringList{QStringLiteral("Do you want to backup")});
+    QTRY_COMPARE(prompt().texts(), (QStringList{"Do you want to backup", "Backup Completed Successfully "}));
+    QVERIFY(backup->isEnabled());
     QVERIFY(QFile::exists(QDir(target.path()).filePath("data.mdb")));
     if (m_station->db().backend() == Backend::Sqlite) {
         prompt().clear();
@@ -350,6 +358,7 @@ void TestReportScreens::restoreScreen() {
     if (source == QLatin1String("backup")) {
         screen->setBackupTo(dir.path());
         QTest::mouseClick(child<QPushButton>(screen, "cmdBackup"), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isBusy());
         file = QDir(dir.path()).filePath("data.mdb");
         QVERIFY(QFile::exists(file));
     } else if (source == QLatin1String("text")) {
@@ -364,7 +373,8 @@ void TestReportScreens::restoreScreen() {
     if (answer != QLatin1String("<cancel>"))
         prompt().inputs.enqueue(answer);
     QTest::mouseClick(child<QPushButton>(screen, "cmdRestore"), Qt::LeftButton);
-    QCOMPARE(prompt().texts(), texts);
+    QTRY_COMPARE(prompt().texts(), texts);
+    QTRY_VERIFY(!screen->isBusy());
     if (restored) {
         QCOMPARE(prompt().shown.constLast().title, QStringLiteral("RESTORE SUCCESSFUL"));
         QCOMPARE(int(prompt().shown.constLast().icon), int(Prompt::Icon::Information));

@@ -95,6 +95,8 @@ private slots:
     void automaticSaveStoresShownValues();
     void roundTripOfEveryField();
     void saveStopsWithoutTheme();
+    void pathWordsRefused_data();
+    void pathWordsRefused();
     void numbersReplacedOnSave_data();
     void numbersReplacedOnSave();
     void inputSourceFollowsEnableInput();
@@ -451,6 +453,30 @@ void TestFrmSettings::testButtonsSpeakTheBoxText() {
     // Testing stores nothing and reports nothing, also for clips that are not there.
     QCOMPARE(stored(m_t->station(), keys::VoiceFormat1), notStored);
     QVERIFY(m_t->prompt().shown.isEmpty());
+    QVERIFY(screen->isVisible());
+}
+
+void TestFrmSettings::pathWordsRefused_data() {
+    QTest::addColumn<QByteArray>("box");    // txtVoice1 or txtVoice2
+    QTest::addColumn<QByteArray>("button"); // cmdTest1, cmdTest2 or cmdSave
+    QTest::newRow("test 1") << QByteArray("txtVoice1") << QByteArray("cmdTest1");
+    QTest::newRow("test 2") << QByteArray("txtVoice2") << QByteArray("cmdTest2");
+    QTest::newRow("save") << QByteArray("txtVoice2") << QByteArray("cmdSave");
+}
+
+void TestFrmSettings::pathWordsRefused() {
+    // Clip words are names inside the language folder: a word that is a path is refused with a plain
+    // message; nothing is played and nothing is stored.
+    QFETCH(QByteArray, box);
+    QFETCH(QByteArray, button);
+    auto screen = open();
+    child<QLineEdit>(*screen, box.constData())->setText(QStringLiteral("english|ding|../../../trav"));
+    QTest::mouseClick(child<QPushButton>(*screen, button.constData()), Qt::LeftButton);
+    QVERIFY(m_sound->played.isEmpty());
+    QCOMPARE(m_t->prompt().texts(),
+             QStringList{QStringLiteral("The voice template word \"../../../trav\" is not a clip name: clip names "
+                                        "hold no \"/\", \"\\\" or \"..\"")});
+    QCOMPARE(stored(m_t->station(), keys::VoiceFormat2), notStored);
     QVERIFY(screen->isVisible());
 }
 

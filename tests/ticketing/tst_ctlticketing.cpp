@@ -26,6 +26,8 @@ private slots:
     void refusalsAndUsage_data();
     void refusalsAndUsage();
     void bulkRunsUpToTheLimit();
+    void bulkHugeCountStopsAtTheEnd_data();
+    void bulkHugeCountStopsAtTheEnd();
     void bulkRefusals_data();
     void bulkRefusals();
     void bulkPdfTickets();
@@ -224,21 +226,52 @@ void TestCtlTicketing::bulkRunsUpToTheLimit() {
     CtlRun run = ctl({"bulk", "--service", "consult", "--count", "2"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, QString("A1\nA2\n"));
-    // One number left of three: the stored token, then "Limit" for each number past the end.
+    // One number left of three: the stored token, then the run ends at the first number past the end, with
+    // one "Limit" line saying how many were printed.
     run = ctl({"bulk", "--service", "Consult", "--count", "3"});
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QString("A3\n"));
-    QCOMPARE(run.err, QString("Limit\nLimit\n"));
+    QCOMPARE(run.err, QString("Limit: the service's end number is reached; 1 of 3 tokens printed\n"));
     auto rows = m_t->db().texts("select no_abr from tblTicket where servAuto = ? order by tickno", {m_service});
     QCOMPARE(*rows, (QStringList{"A1", "A2", "A3"}));
+}
+
+void TestCtlTicketing::bulkHugeCountStopsAtTheEnd_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("largest whole number") << "2147483647"
+                                          << "A1\nA2\nA3\n"
+                                          << "Limit: the service's end number is reached; 3 of 2147483647 tokens "
+                                             "printed\n";
+    QTest::newRow("one past the end") << "4"
+                                      << "A1\nA2\nA3\n"
+                                      << "Limit: the service's end number is reached; 3 of 4 tokens printed\n";
+    QTest::newRow("exactly to the end") << "3"
+                                        << "A1\nA2\nA3\n"
+                                        << "";
+}
+
+void TestCtlTicketing::bulkHugeCountStopsAtTheEnd() {
+    // A run far past the service's end number stops at the first number past it: one message, never a
+    // line per refused number.
+    QFETCH(QString, count);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const CtlRun run = ctl({"bulk", "--service", "Consult", "--count", count});
+    QCOMPARE(run.exitCode, err.isEmpty() ? 0 : 3);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
+    QCOMPARE(m_t->db().first("select count(*) from tblTicket")->value().number(0), qint64(3));
 }
 
 void TestCtlTicketing::bulkRefusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("count not a number") << QStringList{"--service", "Consult", "--count", "abc"} << 3
-                                        << "Cannot Continue";
+    QTest::newRow("count not a number") << QStringList{"--service", "Consult", "--count", "abc"} << 2 << "--count";
+    QTest::newRow("count past the whole numbers")
+        << QStringList{"--service", "Consult", "--count", "2147483648"} << 2 << "--count";
     QTest::newRow("count zero") << QStringList{"--service", "Consult", "--count", "0"} << 3 << "Cannot Continue";
     QTest::newRow("no service") << QStringList{"--count", "2"} << 2 << "--service";
     QTest::newRow("unknown service") << QStringList{"--service", "Nowhere", "--count", "2"} << 3 << "Nowhere";

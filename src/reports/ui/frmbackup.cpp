@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace parlowen {
 
@@ -69,9 +72,36 @@ frmBackup::frmBackup(Station& station, QWidget* parent)
     connect(backupButton, &QPushButton::clicked, this, &frmBackup::backup);
     connect(restoreButton, &QPushButton::clicked, this, &frmBackup::restore);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    m_buttons = {browseRestore, restoreButton, browseBackup, backupButton, close};
 }
 
-frmBackup::~frmBackup() = default;
+frmBackup::~frmBackup() {
+    if (m_worker) {
+        // A child program still running is stopped; the thread ends soon after.
+        m_cancel = true;
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
+void frmBackup::setBusy(bool busy) {
+    for (QPushButton* button : std::as_const(m_buttons))
+        button->setEnabled(!busy);
+}
+
+void frmBackup::runAside(std::function<void()> work, std::function<void()> done) {
+    setBusy(true);
+    m_cancel = false;
+    QThread* thread = QThread::create(std::move(work));
+    m_worker = thread;
+    connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)]() {
+        thread->deleteLater();
+        m_worker = nullptr;
+        setBusy(false);
+        done();
+    });
+    thread->start();
+}
 
 void frmBackup::setRestoreFrom(const QString& file) {
     m_restoreFrom->setText(file);
@@ -93,28 +123,41 @@ void frmBackup::chooseBackupFolder() {
 }
 
 void frmBackup::backup() {
+    if (m_worker)
+        return;
     Prompt& prompt = m_station.prompt();
     if (!prompt.ask(QStringLiteral("Do you want to backup")))
         return;
     const QString path = m_station.readPathFile();
-    const DatabaseBackup backup(m_station.connection());
+    DatabaseBackup backup(m_station.connection(), m_station.limits());
     if ((!path.isEmpty() && m_backupTo->text() == path) ||
         backup.isDatabaseFile(DatabaseBackup::targetIn(m_backupTo->text()))) {
         prompt.message(QStringLiteral("Select a different folder "));
         return;
     }
-    const auto written = backup.backup(m_backupTo->text());
-    if (!written) {
-        prompt.message(written.error());
-        return;
-    }
-    prompt.message(QStringLiteral("Backup Completed Successfully "));
+    const QString folder = m_backupTo->text();
+    auto written = std::make_shared<std::optional<Result<QString>>>();
+    runAside(
+        [backup, folder, written, cancel = &m_cancel]() mutable {
+            backup.setCancelFlag(cancel);
+            written->emplace(backup.backup(folder));
+        },
+        [this, written]() {
+            Prompt& prompt = m_station.prompt();
+            if (!written->has_value() || !**written) {
+                prompt.message(written->has_value() ? (*written)->error() : QString());
+                return;
+            }
+            prompt.message(QStringLiteral("Backup Completed Successfully "));
+        });
 }
 
 void frmBackup::restore() {
+    if (m_worker)
+        return;
     Prompt& prompt = m_station.prompt();
     const QString path = m_station.readPathFile();
-    const DatabaseBackup backup(m_station.connection());
+    DatabaseBackup backup(m_station.connection(), m_station.limits());
     const QString file = m_restoreFrom->text();
     if ((!path.isEmpty() && file == path) || backup.isDatabaseFile(file)) {
         prompt.message(QStringLiteral("Source file should not be same"));
@@ -125,20 +168,40 @@ void frmBackup::restore() {
         return;
     if (file.isEmpty())
         return;
-    // Only a Parlowen backup of a known schema version replaces the database.
-    if (Status checked = backup.check(file); !checked) {
-        prompt.message(QStringLiteral("Error \r\n") + checked.error());
-        return;
-    }
-    if (Status restored = backup.restore(file); !restored) {
-        prompt.message(restored.error(), QStringLiteral(" "), Prompt::Icon::Warning);
-        return;
-    }
-    prompt.message(QStringLiteral("Restore Complete!"), QStringLiteral("RESTORE SUCCESSFUL"),
-                   Prompt::Icon::Information);
+    // Only a Parlowen backup of a known schema version that reads back whole replaces the database.
+    struct Outcome {
+        Status checked;
+        Status restored;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runAside(
+        [backup, file, outcome, cancel = &m_cancel]() mutable {
+            backup.setCancelFlag(cancel);
+            outcome->checked = backup.check(file);
+            if (outcome->checked)
+                outcome->restored = backup.restore(file);
+        },
+        [this, outcome]() {
+            Prompt& prompt = m_station.prompt();
+            if (!outcome->checked) {
+                prompt.message(QStringLiteral("Error \r\n") + outcome->checked.error());
+                return;
+            }
+            if (!outcome->restored) {
+                prompt.message(outcome->restored.error(), QStringLiteral(" "), Prompt::Icon::Warning);
+                return;
+            }
+            prompt.message(QStringLiteral("Restore Complete!"), QStringLiteral("RESTORE SUCCESSFUL"),
+                           Prompt::Icon::Information);
+        });
 }
 
 void frmBackup::closeEvent(QCloseEvent* event) {
+    // A restore half-way is not left behind: the screen closes once it has finished.
+    if (m_worker) {
+        event->ignore();
+        return;
+    }
     markScreenClosing(this);
     // A restore may have replaced the database under the station's connection.
     m_station.reopenConnection();

@@ -222,6 +222,13 @@ StationSettingsForm frmSettings::formValues() const {
 
 bool frmSettings::saveData() {
     StationSettingsForm form = formValues();
+    // A template whose words reach outside the clip folder is not stored.
+    for (const QString& voiceTemplate : {form.voice1, form.voice2}) {
+        if (Status clipNames = Announcer::checkTemplate(voiceTemplate); !clipNames) {
+            m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
+            return false;
+        }
+    }
     QString message;
     const StationSettings::SaveOutcome outcome = m_settings.save(form, &message);
     if (!message.isEmpty())
@@ -239,11 +246,17 @@ bool frmSettings::saveData() {
 }
 
 void frmSettings::testVoice1() {
-    Announcer(m_station).testTemplate(m_voice1->text(), Announcer::NumberFormat::First);
+    if (Status clipNames = Announcer::checkTemplate(m_voice1->text()); !clipNames)
+        m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
+    else
+        Announcer(m_station).testTemplate(m_voice1->text(), Announcer::NumberFormat::First);
 }
 
 void frmSettings::testVoice2() {
-    Announcer(m_station).testTemplate(m_voice2->text(), Announcer::NumberFormat::Second);
+    if (Status clipNames = Announcer::checkTemplate(m_voice2->text()); !clipNames)
+        m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
+    else
+        Announcer(m_station).testTemplate(m_voice2->text(), Announcer::NumberFormat::Second);
 }
 
 void frmSettings::enableSource() {
