@@ -33,8 +33,10 @@ public:
     CallEngine& engine() { return m_engine; }
 
     // Connects, acts as the named counter, reads callsSinceReport and runs getPending and getLast.
-    // Returns an exit code when it cannot.
-    std::optional<int> open() {
+    // Returns an exit code when it cannot. countLater: the action that follows counts the pending tickets
+    // when it takes one; the count is read once, after it, only when it did not.
+    std::optional<int> open(bool countLater = false) {
+        m_countLater = countLater;
         const QString name = m_ctx.option(counterOption);
         if (name.trimmed().isEmpty())
             return m_ctx.usage(QStringLiteral("Name the counter with --counter NAME"));
@@ -61,7 +63,7 @@ public:
         // The screens read the show-both option with the check box's design state (off) as default.
         m_engine.setShowBothDefault(false);
         CallEngine::loadCallsSinceReport(station);
-        Status status = m_engine.getPending();
+        Status status = m_countLater ? Status() : m_engine.getPending();
         if (status)
             status = m_engine.getLast();
         if (!status)
@@ -72,6 +74,9 @@ public:
     // Writes callsSinceReport back and prints the state; a failed action, or a count that cannot be
     // written, is told on standard error.
     int close(const Status& status) {
+        // The action is done whatever the count says: a count that cannot be read is not its failure.
+        if (status && m_countLater && m_engine.pendingReads() == 0)
+            (void)m_engine.getPending();
         const bool saved = CallEngine::saveCallsSinceReport(m_ctx.station());
         print();
         if (!status)
@@ -107,17 +112,19 @@ private:
 
     CliContext& m_ctx;
     CallEngine m_engine;
+    bool m_countLater = false;
 };
 
-int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action) {
+int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action, bool countLater = false) {
     CounterSession session(ctx);
-    if (auto refused = session.open())
+    if (auto refused = session.open(countLater))
         return *refused;
     return session.close(action(session.engine()));
 }
 
 int next(CliContext& ctx) {
-    return runAction(ctx, [](CallEngine& e) { return e.next(); });
+    return runAction(
+        ctx, [](CallEngine& e) { return e.next(); }, true);
 }
 
 int recall(CliContext& ctx) {

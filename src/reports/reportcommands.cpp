@@ -144,7 +144,9 @@ QList<CliCommand> reportCommands() {
           {QStringLiteral("all"), QString(),
            QStringLiteral("\"Show All\": tickets not yet called too (department and service reports)")},
           {QStringLiteral("xlsx"), QStringLiteral("FILE"), QStringLiteral("also write the report to this .xlsx file")}},
-         &report},
+         &report,
+         // The spreadsheet's column widths are measured in the real fonts.
+         [](const QHash<QString, QString>& options) { return options.contains(QStringLiteral("xlsx")); }},
         {QStringLiteral("backup"),
          QStringLiteral("write a consistent backup copy data.mdb of the database into a folder"),
          QStringLiteral("Embedded database: SQLite's online backup, safe while stations work. PostgreSQL: pg_dump\n"

@@ -216,6 +216,14 @@ int queue(CliContext& ctx) {
 
 } // namespace
 
+bool printsTickets(const QHash<QString, QString>& options) {
+    if (options.contains(QStringLiteral("pdf")))
+        return true;
+    // A copy count that is not a plain 0 either prints or is refused; drawing costs nothing in the latter case.
+    const QString copies = options.value(QStringLiteral("copies")).trimmed();
+    return !copies.isEmpty() && copies.toInt() != 0;
+}
+
 QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
     return {
         {QStringLiteral("issue"),
@@ -236,7 +244,8 @@ QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
           {QStringLiteral("type"), QStringLiteral("N|R|A|E"), QStringLiteral("ticket type (default N, walk-in)")},
           {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("counter the ticket is directed to")},
           {QStringLiteral("at"), QStringLiteral("HH:mm"), QStringLiteral("appointment time (default now)")}},
-         [printers](CliContext& ctx) { return issue(ctx, printers); }},
+         [printers](CliContext& ctx) { return issue(ctx, printers); },
+         &printsTickets},
         {QStringLiteral("queue"),
          QStringLiteral("list the tickets of a day"),
          QStringLiteral("Key, token, service, type, call flag, status, counter key and times, in issue order."),
