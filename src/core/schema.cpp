@@ -78,61 +78,25 @@ QList<TableDef> buildTables() {
 
     // Theme columns 0 to 38 are read by position, the eight after them by name.
     const QList<QPair<const char*, ColumnType>> theme = {
-        {"themeauto", T::Key},
-        {"themename", T::Text},
-        {"colums", T::Integer},
-        {"rows", T::Integer},
-        {"colwidth", T::Text},
-        {"rowheight", T::Integer},
-        {"logo", T::Text},
-        {"displaytime", T::Flag},
-        {"clockfile", T::Text},
-        {"fonttime", T::Text},
-        {"sizetime", T::Integer},
-        {"clrtime", T::Integer},
-        {"backgroundclr", T::Integer},
-        {"linecolor", T::Integer},
-        {"altcolr", T::Integer},
-        {"bgimage", T::Text},
-        {"hdfont", T::Text},
-        {"hdclrbg", T::Integer},
-        {"hdfntclr", T::Integer},
-        {"hdfntsize", T::Integer},
-        {"fntcrr", T::Text},
-        {"sizecrr", T::Integer},
-        {"clrcrr", T::Integer},
-        {"bgcrr", T::Integer},
-        {"fntval", T::Text},
-        {"sizeval", T::Integer},
-        {"clrval", T::Integer},
-        {"bgval", T::Integer},
-        {"type", T::Text},
-        {"screenclr", T::Integer},
-        {"linewidth", T::Integer},
-        {"videofile", T::Text},
-        {"onlinevideo", T::Text},
-        {"volume", T::Integer},
-        {"enablemovie", T::Flag},
-        {"ttlname", T::Text},
-        {"ttlfont", T::Text},
-        {"ttlcolor", T::Integer},
-        {"ttlsize", T::Integer},
-        {"scroll", T::Flag},
-        {"tformat", T::Text},
-        {"enableH", T::Flag},
-        {"Column1", T::Text},
-        {"Column2", T::Text},
-        {"img1", T::Text},
-        {"img2", T::Text},
-        {"newsBG", T::Integer},
+        {"themeauto", T::Key},      {"themename", T::Text},    {"colums", T::Integer},     {"rows", T::Integer},
+        {"colwidth", T::Text},      {"rowheight", T::Integer}, {"logo", T::Text},          {"displaytime", T::Flag},
+        {"clockfile", T::Text},     {"fonttime", T::Text},     {"sizetime", T::Integer},   {"clrtime", T::Integer},
+        {"backgroundclr", T::Integer}, {"linecolor", T::Integer}, {"altcolr", T::Integer}, {"bgimage", T::Text},
+        {"hdfont", T::Text},        {"hdclrbg", T::Integer},   {"hdfntclr", T::Integer},   {"hdfntsize", T::Integer},
+        {"fntcrr", T::Text},        {"sizecrr", T::Integer},   {"clrcrr", T::Integer},     {"bgcrr", T::Integer},
+        {"fntval", T::Text},        {"sizeval", T::Integer},   {"clrval", T::Integer},     {"bgval", T::Integer},
+        {"type", T::Text},          {"screenclr", T::Integer}, {"linewidth", T::Integer},  {"videofile", T::Text},
+        {"onlinevideo", T::Text},   {"volume", T::Integer},    {"enablemovie", T::Flag},   {"ttlname", T::Text},
+        {"ttlfont", T::Text},       {"ttlcolor", T::Integer},  {"ttlsize", T::Integer},    {"scroll", T::Flag},
+        {"tformat", T::Text},       {"enableH", T::Flag},      {"Column1", T::Text},       {"Column2", T::Text},
+        {"img1", T::Text},          {"img2", T::Text},         {"newsBG", T::Integer},
     };
     TableDef themeTable{QStringLiteral("tbltheme"), {}};
     for (const auto& [name, type] : theme)
         themeTable.columns.append({QString::fromLatin1(name), type});
     t.append(themeTable);
 
-    TableDef pos{QStringLiteral("tblpos"),
-                 {{QStringLiteral("posauto"), T::Key}, {QStringLiteral("themeauto"), T::Integer}}};
+    TableDef pos{QStringLiteral("tblpos"), {{QStringLiteral("posauto"), T::Key}, {QStringLiteral("themeauto"), T::Integer}}};
     for (const char* zone : {"logo", "time", "tbl", "video", "me", "ttl", "news"}) {
         for (const char* side : {"left", "top", "width", "height"})
             pos.columns.append({QString::fromLatin1(zone) + QString::fromLatin1(side), T::Integer});
@@ -299,8 +263,7 @@ Result<int> Schema::upgrade(const Database& db, int toVersion) {
                 if (!done)
                     return Status::failure(done.error() + QStringLiteral(" (") + sql + QLatin1Char(')'));
             }
-            return Status::of(
-                db.exec(QStringLiteral("insert into %1 (version) values (?)").arg(versionTable), {v + 1}));
+            return Status::of(db.exec(QStringLiteral("insert into %1 (version) values (?)").arg(versionTable), {v + 1}));
         });
         if (!status)
             return Result<int>::failure(status.error());
