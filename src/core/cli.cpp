@@ -1,5 +1,7 @@
 #include "core/cli.h"
 
+#include <QJsonDocument>
+
 #include "core/clock.h"
 #include "core/station.h"
 
@@ -133,6 +135,35 @@ int CliContext::usage(const QString& message) {
     m_out.flush();
     m_err << message << Qt::endl << "Try 'parlowenctl --help'." << Qt::endl;
     return exitcode::Usage;
+}
+
+JsonArrayStream::JsonArrayStream(QTextStream& out)
+    : m_out(out) {
+    m_out << "[\n";
+}
+
+void JsonArrayStream::add(const QJsonObject& object) {
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (!m_first)
+        m_out << ",\n";
+    m_first = false;
+    // One level deeper than a document of its own: every line indented by four more spaces.
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (start > 0)
+            m_out << '\n';
+        m_out << "    " << QString::fromUtf8(text.constData() + start, end - start);
+        start = end + 1;
+    }
+}
+
+void JsonArrayStream::finish() {
+    if (!m_first)
+        m_out << '\n';
+    m_out << "]\n";
 }
 
 namespace {

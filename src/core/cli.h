@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,22 @@ private:
     std::unique_ptr<Station> m_station;
     QTextStream m_out;
     QTextStream m_err;
+};
+
+// A JSON array written element by element as the rows come, byte for byte what QJsonDocument writes for the
+// whole array in its indented form: a listing of a million rows never holds more than one.
+class JsonArrayStream final {
+    Q_DISABLE_COPY_MOVE(JsonArrayStream)
+
+public:
+    explicit JsonArrayStream(QTextStream& out);
+    void add(const QJsonObject& object);
+    // Closes the array; called once, after the last element.
+    void finish();
+
+private:
+    QTextStream& m_out;
+    bool m_first = true;
 };
 
 // Whether the command the arguments name draws (see CliCommand::draws); false for anything it cannot parse,

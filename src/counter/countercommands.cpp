@@ -176,35 +176,43 @@ int calls(CliContext& ctx) {
     for (const ColumnDef& c : table->columns)
         names << (c.type == ColumnType::Day ? station.db()->dialect().dayText(c.name) + QStringLiteral(" as ") + c.name
                                             : c.name);
-    auto rows = station.db()->select(QStringLiteral("select %1 from tblCall where tickDate = ? order by callAuto")
-                                         .arg(names.join(QStringLiteral(", "))),
-                                     {day});
-    if (!rows)
-        return ctx.databaseError(rows.error());
+    const QString sql = QStringLiteral("select %1 from tblCall where tickDate = ? order by callAuto")
+                            .arg(names.join(QStringLiteral(", ")));
+    // Rows are written as they come from the database: a day of a million calls costs the memory of one.
     if (ctx.json()) {
-        QJsonArray list;
-        for (const Row& r : *rows) {
+        JsonArrayStream list(ctx.out());
+        const Status read = station.db()->forEach(sql, {day}, [&](const Row& r) {
             QJsonObject o;
             for (int i = 0; i < table->columns.size(); ++i) {
                 const ColumnDef& c = table->columns.at(i);
                 const bool number = c.type == ColumnType::Key || c.type == ColumnType::Integer;
                 o.insert(c.name, r.isNull(i) ? QJsonValue() : number ? QJsonValue(r.number(i)) : QJsonValue(r.text(i)));
             }
-            list.append(o);
-        }
-        ctx.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+            list.add(o);
+            return true;
+        });
+        if (!read)
+            return ctx.databaseError(read.error());
+        list.finish();
         return exitcode::Success;
     }
     QStringList header;
     for (const ColumnDef& c : table->columns)
         header << c.name;
-    ctx.out() << header.join(QLatin1Char('\t')) << Qt::endl;
-    for (const Row& r : *rows) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << r.text(i);
-        ctx.out() << cells.join(QLatin1Char('\t')) << Qt::endl;
-    }
+    QTextStream& out = ctx.out();
+    out << header.join(QLatin1Char('\t')) << '\n';
+    const Status read = station.db()->forEach(sql, {day}, [&](const Row& r) {
+        for (int i = 0; i < r.count(); ++i) {
+            if (i > 0)
+                out << '\t';
+            out << r.text(i);
+        }
+        out << '\n';
+        return true;
+    });
+    out.flush();
+    if (!read)
+        return ctx.databaseError(read.error());
     return exitcode::Success;
 }
 
