@@ -1,7 +1,12 @@
 // Next latency and call throughput of the call engine.
 //
 //   bench_counter [--engine sqlite|postgres] [--tickets N] [--services N] [--counters N] [--presses N]
-//                 [--concurrent N] [--seconds S]
+//                 [--concurrent N] [--seconds S] [--called PERCENT]
+//
+// --called 90 is a real afternoon: nine in ten of each service's tickets (the lowest numbers) are already called
+// by the service's counters; Next must find the first waiting one without walking past them. Beside Next, the
+// raw statements of a console's call (first waiting walk-in, take it, write its call row, in one transaction;
+// kept prepared, with the same indexes) are timed on the same data as the baseline.
 //
 // PostgreSQL: PARLOWEN_TEST_PG="host:port;user;password" names a server the benchmark may create a database on.
 // Latency: N tickets of today over the services (walk-ins, reports and appointments directed to counters, a few
@@ -17,6 +22,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +65,7 @@ int worker(const QStringList& args) {
     return 0;
 }
 
-void fill(Database& db, int tickets, int services, int counters, QList<qint64>& serviceKeys,
+void fill(Database& db, int tickets, int services, int counters, int calledPercent, QList<qint64>& serviceKeys,
           QList<QString>& counterNames, QHash<qint64, QList<qint64>>& countersOf) {
     const qint64 dept = addDept(db, "Hall");
     for (int s = 0; s < services; ++s)
@@ -92,13 +98,17 @@ void fill(Database& db, int tickets, int services, int counters, QList<qint64>& 
                     type = "A";
                     attended = countersOf[service].at(random.bounded(countersOf[service].size()));
                 }
+                const int perService = tickets / services;
+                const bool called = number <= perService * calledPercent / 100;
+                if (called)
+                    attended = countersOf[service].at(random.bounded(countersOf[service].size()));
                 const int minute = 8 * 60 + random.bounded(9 * 60);
                 const QString hhmm =
                     QString("%1:%2").arg(minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0'));
                 values << "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-                params << service << number << QString("2026-03-02") << QString("08:00:00") << QString("0")
-                       << QString("%1%2").arg(QChar('A' + s % 26)).arg(number) << attended << type << hhmm << QString()
-                       << QString();
+                params << service << number << QString("2026-03-02") << QString("08:00:00")
+                       << QString(called ? "1" : "0") << QString("%1%2").arg(QChar('A' + s % 26)).arg(number)
+                       << attended << type << hhmm << QString(called ? "Finished" : "") << QString();
             }
             auto ok = db.exec("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr, attended, "
                               "ttype, appTime, status, ref) values " +
@@ -111,8 +121,55 @@ void fill(Database& db, int tickets, int services, int counters, QList<qint64>& 
     });
     if (!done)
         qFatal("Filling failed: %s", qPrintable(done.error()));
-    if (db.backend() == Backend::Postgres)
-        (void)db.exec("analyze");
+    (void)db.exec("analyze");
+}
+
+// The raw statements of one console call on the same connection, prepared once: the floor Next stands beside.
+struct RawQueries {
+    std::unique_ptr<QSqlQuery> pick, take, record;
+};
+
+double rawCall(Database& db, RawQueries& raw, qint64 service, qint64 counter) {
+    auto& [pick, take, record] = raw;
+    QSqlDatabase handle = db.handle();
+    if (!pick) {
+        pick = std::make_unique<QSqlQuery>(handle);
+        take = std::make_unique<QSqlQuery>(handle);
+        record = std::make_unique<QSqlQuery>(handle);
+        for (QSqlQuery* q : {pick.get(), take.get(), record.get()})
+            q->setForwardOnly(true);
+        pick->prepare("select tickAuto, no_abr from tblTicket where call = '0' and tickDate = ? and servAuto = ? and "
+                      "ttype = 'N' order by tickno asc limit 1");
+        take->prepare("update tblTicket set call = '1', attended = ?, attTime = ?, status = 'Finished' "
+                      "where tickAuto = ? and call = '0'");
+        record->prepare("insert into tblCall (servAuto, tikno, counter, status1, tickAuto, tickDate, drName) "
+                        "values (?, ?, ?, '0', ?, ?, '')");
+    }
+    QElapsedTimer one;
+    one.start();
+    handle.transaction();
+    pick->bindValue(0, QString("2026-03-02"));
+    pick->bindValue(1, service);
+    pick->exec();
+    if (pick->next()) {
+        const qint64 key = pick->value(0).toLongLong();
+        const QString token = pick->value(1).toString();
+        pick->finish();
+        take->bindValue(0, counter);
+        take->bindValue(1, QString("09:00:00"));
+        take->bindValue(2, key);
+        take->exec();
+        record->bindValue(0, counter);
+        record->bindValue(1, token);
+        record->bindValue(2, QString("Counter"));
+        record->bindValue(3, key);
+        record->bindValue(4, QString("2026-03-02"));
+        record->exec();
+    } else {
+        pick->finish();
+    }
+    handle.commit();
+    return one.nsecsElapsed() / 1e6;
 }
 
 double percentile(QList<double> sorted, double p) {
@@ -140,6 +197,7 @@ int main(int argc, char* argv[]) {
     const int presses = arg(args, "presses", "2000").toInt();
     const int concurrent = arg(args, "concurrent", "16").toInt();
     const int seconds = arg(args, "seconds", "10").toInt();
+    const int calledPercent = arg(args, "called", "0").toInt();
 
     TestStation t;
     Database& db = t.db();
@@ -148,9 +206,9 @@ int main(int argc, char* argv[]) {
     QHash<qint64, QList<qint64>> countersOf;
     QElapsedTimer timer;
     timer.start();
-    fill(db, tickets, services, counters, serviceKeys, counterNames, countersOf);
-    std::printf("engine %s: %d tickets of today, %d services, %d counters (filled in %.1f s)\n", qPrintable(engineName),
-                tickets, services, counters, timer.elapsed() / 1000.0);
+    fill(db, tickets, services, counters, calledPercent, serviceKeys, counterNames, countersOf);
+    std::printf("engine %s: %d tickets of today, %d%% already called, %d services, %d counters (filled in %.1f s)\n",
+                qPrintable(engineName), tickets, calledPercent, services, counters, timer.elapsed() / 1000.0);
 
     // One station acting in turn as randomly chosen counters, each with its own engine state and streak.
     Station& station = t.station();
@@ -179,10 +237,24 @@ int main(int argc, char* argv[]) {
             ++taken;
     }
     std::sort(latencies.begin(), latencies.end());
-    std::printf("Next latency over %d presses (%d tickets taken): median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
-                "max %.2f ms\n",
+    std::printf("Next latency over %d presses (%d tickets taken): median %.3f ms, p90 %.3f ms, p99 %.3f ms, "
+                "max %.3f ms\n",
                 presses, taken, percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 0.99),
                 latencies.last());
+    QList<double> raw;
+    {
+        RawQueries queries;
+        for (int p = 0; p < presses; ++p) {
+            const int c = random.bounded(counters);
+            const qint64 service = serviceKeys.at(c % services);
+            raw << rawCall(db, queries, service, countersOf[service].constFirst());
+        }
+    }
+    std::sort(raw.begin(), raw.end());
+    std::printf("raw call statements over %d presses: median %.3f ms, p99 %.3f ms\n", presses, percentile(raw, 0.5),
+                percentile(raw, 0.99));
+    std::printf("RESULT next_median_ms=%.3f next_p99_ms=%.3f raw_median_ms=%.3f raw_p99_ms=%.3f\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(raw, 0.5), percentile(raw, 0.99));
 
     if (concurrent > 0) {
         // Four counters to a service, so that they compete for the same walk-ins.
@@ -216,6 +288,8 @@ int main(int argc, char* argv[]) {
             "%lld call rows, %lld tickets with more than one call row\n",
             concurrent, seconds, static_cast<long long>(total), double(total) / seconds, static_cast<long long>(calls),
             static_cast<long long>(twice));
+        std::printf("RESULT concurrent_calls_per_s=%.0f double_calls=%lld\n", double(total) / seconds,
+                    static_cast<long long>(twice));
     }
     return 0;
 }

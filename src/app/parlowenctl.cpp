@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <memory>
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -31,19 +33,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(quietMessages);
-    // The tool never shows a window, but tickets are laid out with real fonts.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without a desktop session Qt would warn about the runtime folder on every run.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/parlowen-runtime-" + QByteArray::number(getuid());
-        QDir().mkpath(QString::fromLocal8Bit(runtime));
-        QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime);
-    }
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("parlowenctl"));
 
     // Each subsystem contributes its commands; the order is the order of --help.
     QList<parlowen::CliCommand> commands;
@@ -59,5 +48,30 @@ int main(int argc, char* argv[]) {
     commands += parlowen::bulkCommands(paper);
     commands += parlowen::reportCommands();
     commands += parlowen::stationCommands();
-    return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Most commands only read and write the database: a core application starts in a fraction of the time.
+    // Only what lays out text with real fonts (tickets on paper or PDF, a spreadsheet's widths) starts the
+    // graphical toolkit, on the offscreen platform: the tool never shows a window.
+    std::unique_ptr<QCoreApplication> app;
+    if (parlowen::cliDraws(arguments, commands)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a desktop session Qt would warn about the runtime folder on every run.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray runtime =
+                QDir::tempPath().toLocal8Bit() + "/parlowen-runtime-" + QByteArray::number(getuid());
+            QDir().mkpath(QString::fromLocal8Bit(runtime));
+            QFile::setPermissions(QString::fromLocal8Bit(runtime),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("parlowenctl"));
+    return parlowen::runCli(QCoreApplication::arguments().mid(1), commands, QCoreApplication::applicationDirPath());
 }

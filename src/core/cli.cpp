@@ -1,5 +1,7 @@
 #include "core/cli.h"
 
+#include <QJsonDocument>
+
 #include "core/clock.h"
 #include "core/installation.h"
 #include "core/station.h"
@@ -14,9 +16,12 @@ namespace {
 
 const QList<CliOption>& globalOptions() {
     static const QList<CliOption> options = {
-        {QStringLiteral("home"), QStringLiteral("DIR"), QStringLiteral("program folder holding path.txt (else $PARLOWEN_HOME, else the program's folder)")},
-        {QStringLiteral("settings"), QStringLiteral("DIR"), QStringLiteral("folder of the station settings store (else $PARLOWEN_SETTINGS, else ~/.config/parlowen)")},
-        {QStringLiteral("now"), QStringLiteral("\"yyyy-MM-dd HH:mm[:ss]\""), QStringLiteral("a fixed clock for this run")},
+        {QStringLiteral("home"), QStringLiteral("DIR"),
+         QStringLiteral("program folder holding path.txt (else $PARLOWEN_HOME, else the program's folder)")},
+        {QStringLiteral("settings"), QStringLiteral("DIR"),
+         QStringLiteral("folder of the station settings store (else $PARLOWEN_SETTINGS, else ~/.config/parlowen)")},
+        {QStringLiteral("now"), QStringLiteral("\"yyyy-MM-dd HH:mm[:ss]\""),
+         QStringLiteral("a fixed clock for this run")},
         {QStringLiteral("json"), QString(), QStringLiteral("print data as JSON")},
         {QStringLiteral("help"), QString(), QStringLiteral("describe the tool or a command")},
     };
@@ -39,9 +44,10 @@ QString synopsis(const CliCommand& c) {
 }
 
 QString toolHelp(const QList<CliCommand>& commands) {
-    QString text = QStringLiteral("Usage: parlowenctl COMMAND [OPTIONS]\n\n"
-                                  "Drives the Parlowen queue system without a display: the same logic as the screens.\n\n"
-                                  "Commands:\n");
+    QString text =
+        QStringLiteral("Usage: parlowenctl COMMAND [OPTIONS]\n\n"
+                       "Drives the Parlowen queue system without a display: the same logic as the screens.\n\n"
+                       "Commands:\n");
     for (const CliCommand& c : commands)
         text += QStringLiteral("  ") + c.name.leftJustified(12) + c.summary + QLatin1Char('\n');
     text += QStringLiteral("\nOptions of every command (before or after the command word):\n");
@@ -133,10 +139,52 @@ int CliContext::usage(const QString& message) {
     return exitcode::Usage;
 }
 
-int runCli(const QStringList& arguments, const QList<CliCommand>& commands, const QString& executableDir) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+JsonArrayStream::JsonArrayStream(QTextStream& out)
+    : m_out(out) {
+    m_out << "[\n";
+}
 
+void JsonArrayStream::add(const QJsonObject& object) {
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (!m_first)
+        m_out << ",\n";
+    m_first = false;
+    // One level deeper than a document of its own: every line indented by four more spaces.
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (start > 0)
+            m_out << '\n';
+        m_out << "    " << QString::fromUtf8(text.constData() + start, end - start);
+        start = end + 1;
+    }
+}
+
+void JsonArrayStream::finish() {
+    if (!m_first)
+        m_out << '\n';
+    m_out << "]\n";
+}
+
+namespace {
+
+// The command word, options and switches of a command line; a message when it cannot be read.
+struct ParsedLine {
+    QHash<QString, QString> options;
+    QStringList flags;
+    QStringList words;
+    QString error;
+};
+
+ParsedLine parseLine(const QStringList& arguments, const QList<CliCommand>& commands) {
+    ParsedLine line;
+    QHash<QString, QString>& options = line.options;
+    QStringList& flags = line.flags;
+    QStringList& words = line.words;
+    QString error;
+    QTextStream err(&error);
     // Which options take a value: the global ones and those of every command.
     QHash<QString, bool> takesValue;
     for (const CliOption& o : globalOptions())
@@ -146,9 +194,6 @@ int runCli(const QStringList& arguments, const QList<CliCommand>& commands, cons
             takesValue.insert(o.name, !o.valueName.isEmpty());
     }
 
-    QHash<QString, QString> options;
-    QStringList flags;
-    QStringList words;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (!a.startsWith(QLatin1String("--")) || a == QLatin1String("--")) {
@@ -166,13 +211,15 @@ int runCli(const QStringList& arguments, const QList<CliCommand>& commands, cons
         }
         if (!takesValue.contains(name)) {
             err << "Unknown option --" << name << Qt::endl << "Try 'parlowenctl --help'." << Qt::endl;
-            return exitcode::Usage;
+            line.error = error;
+            return line;
         }
         if (takesValue.value(name)) {
             if (!inlineValue) {
                 if (i + 1 >= arguments.size()) {
                     err << "The option --" << name << " needs a value" << Qt::endl;
-                    return exitcode::Usage;
+                    line.error = error;
+                    return line;
                 }
                 value = arguments.at(++i);
             }
@@ -180,11 +227,37 @@ int runCli(const QStringList& arguments, const QList<CliCommand>& commands, cons
         } else {
             if (inlineValue) {
                 err << "The option --" << name << " takes no value" << Qt::endl;
-                return exitcode::Usage;
+                line.error = error;
+                return line;
             }
             flags << name;
         }
     }
+    return line;
+}
+
+} // namespace
+
+bool cliDraws(const QStringList& arguments, const QList<CliCommand>& commands) {
+    const ParsedLine line = parseLine(arguments, commands);
+    if (!line.error.isEmpty() || line.words.isEmpty() || line.flags.contains(QStringLiteral("help")))
+        return false;
+    auto command = std::find_if(commands.begin(), commands.end(),
+                                [&](const CliCommand& c) { return c.name == line.words.constFirst(); });
+    return command != commands.end() && command->draws && command->draws(line.options);
+}
+
+int runCli(const QStringList& arguments, const QList<CliCommand>& commands, const QString& executableDir) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    ParsedLine line = parseLine(arguments, commands);
+    if (!line.error.isEmpty()) {
+        err << line.error;
+        return exitcode::Usage;
+    }
+    QHash<QString, QString>& options = line.options;
+    QStringList& flags = line.flags;
+    QStringList& words = line.words;
 
     if (words.isEmpty()) {
         if (flags.contains(QStringLiteral("help"))) {

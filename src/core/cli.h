@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,11 +33,24 @@ struct CliOption {
 class CliContext;
 
 struct CliCommand {
+    using Draws = std::function<bool(const QHash<QString, QString>& options)>;
+    CliCommand(QString name_, QString summary_, QString help_, QList<CliOption> options_,
+               std::function<int(CliContext&)> run_, Draws draws_ = {})
+        : name(std::move(name_))
+        , summary(std::move(summary_))
+        , help(std::move(help_))
+        , options(std::move(options_))
+        , run(std::move(run_))
+        , draws(std::move(draws_)) {}
+
     QString name;
     QString summary;
     QString help; // further lines after the synopsis
     QList<CliOption> options;
     std::function<int(CliContext&)> run;
+    // Whether the command, with these options, lays out text or pictures with real fonts (tickets on paper or
+    // PDF, a spreadsheet's fitted widths): only then does the tool start the graphical toolkit. Empty: never.
+    Draws draws;
 };
 
 // What a command sees: its options, the station it acts as, and the output streams.
@@ -76,6 +90,26 @@ private:
     QTextStream m_out;
     QTextStream m_err;
 };
+
+// A JSON array written element by element as the rows come, byte for byte what QJsonDocument writes for the
+// whole array in its indented form: a listing of a million rows never holds more than one.
+class JsonArrayStream final {
+    Q_DISABLE_COPY_MOVE(JsonArrayStream)
+
+public:
+    explicit JsonArrayStream(QTextStream& out);
+    void add(const QJsonObject& object);
+    // Closes the array; called once, after the last element.
+    void finish();
+
+private:
+    QTextStream& m_out;
+    bool m_first = true;
+};
+
+// Whether the command the arguments name draws (see CliCommand::draws); false for anything it cannot parse,
+// which runCli then refuses.
+bool cliDraws(const QStringList& arguments, const QList<CliCommand>& commands);
 
 // Parses the arguments (options before or after the command word) and runs the command.
 int runCli(const QStringList& arguments, const QList<CliCommand>& commands, const QString& executableDir);

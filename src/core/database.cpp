@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
@@ -263,6 +264,11 @@ Database::Database(ConnectionInfo info, QString connectionName)
 
 Database::~Database() {
     m_failedInTransaction.clear();
+    // The embedded engine closes only without open statements. The server frees a connection's statements
+    // as it ends: statements that outlive their driver are dropped without a round trip each.
+    auto kept = std::move(m_kept);
+    if (backend() == Backend::Sqlite)
+        kept.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -470,6 +476,97 @@ bool Database::isAlive() const {
     return probe.ok() && probe->has_value();
 }
 
+QSqlQuery* Database::keptStatement(const QString& sql) const {
+    // Only a text that runs again and again is worth a statement kept on the server (prepare, then one round
+    // trip per run); a command that runs its statements once or twice sends each in one round trip.
+    if (m_runs.size() > 1024)
+        m_runs.clear();
+    int& runs = m_runs[sql];
+    ++runs;
+    if (runs < 3 || m_inUse.contains(sql))
+        return nullptr;
+    auto found = m_kept.find(sql);
+    if (found != m_kept.end())
+        return found->get();
+    // A connection keeps a bounded set; texts built per call (lists of keys) do not pile up.
+    if (m_kept.size() >= 128)
+        return nullptr;
+    auto query = std::make_shared<QSqlQuery>(handle());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        if (m_depth > 0)
+            m_failedInTransaction.push_back(std::move(*query));
+        return nullptr;
+    }
+    return m_kept.insert(sql, std::move(query))->get();
+}
+
+void Database::forgetStatement(const QString& sql) const {
+    auto found = m_kept.find(sql);
+    if (found == m_kept.end())
+        return;
+    // A statement that failed may be stale (a table changed under it); it is prepared afresh next time. In a
+    // failed server transaction it can only be freed after the rollback.
+    if (m_depth > 0)
+        m_failedInTransaction.push_back(std::move(**found));
+    m_kept.erase(found);
+}
+
+namespace {
+
+// The statement with its values written in as literals by the driver's own quoting, for a server statement
+// that runs once: one round trip instead of prepare, execute and free. Every value goes in quoted (numbers
+// too), so the server infers its type from where it stands, as it does for a parameter.
+QString boundText(const QSqlDriver& driver, const QString& sql, const QVariantList& params) {
+    QString text;
+    text.reserve(sql.size() + params.size() * 8);
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            text += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            text += c;
+            continue;
+        }
+        if (c != QLatin1Char('?') || next >= params.size()) {
+            text += c;
+            continue;
+        }
+        const QVariant& value = params.at(next++);
+        if (value.isNull()) {
+            text += QLatin1String("NULL");
+            continue;
+        }
+        QString literal;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            literal = QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+            break;
+        default: {
+            QSqlField field(QString(), value.metaType());
+            field.setValue(value);
+            literal = driver.formatValue(field);
+            break;
+        }
+        }
+        text += literal;
+    }
+    return text;
+}
+
+} // namespace
+
 template <typename Fn> auto Database::run(const QString& sql, const QVariantList& params, Fn&& read) const {
     using R = decltype(read(std::declval<QSqlQuery&>()));
     QSqlDatabase db = handle();
@@ -478,8 +575,9 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
     // Another station may hold the embedded file for a moment: the driver's busy timeout (the lock limit) is
     // the one wait; a statement still refused after it fails as a timeout and is never run again on its own.
     {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
+        QSqlQuery* kept = params.isEmpty() ? nullptr : keptStatement(sql);
+        std::optional<QSqlQuery> once;
+        QSqlQuery* query = kept;
         bool ok = false;
         // The server ends a statement at the statement limit itself; past it (and a second more) the server is
         // taken as gone and the connection is closed from here.
@@ -488,18 +586,31 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
             fd < 0 ? 0
                    : HungServerGuard::instance().arm(fd, HungServerGuard::Clock::now() +
                                                              std::chrono::milliseconds(m_limits.statementMs + 1000));
-        if (params.isEmpty()) {
-            ok = query.exec(sql);
+        if (kept) {
+            for (int i = 0; i < params.size(); ++i)
+                kept->bindValue(i, params.at(i));
+            ok = kept->exec();
         } else {
-            ok = query.prepare(sql);
-            if (ok) {
-                for (const QVariant& p : params)
-                    query.addBindValue(p);
-                ok = query.exec();
+            once.emplace(db);
+            once->setForwardOnly(true);
+            query = &*once;
+            if (params.isEmpty()) {
+                ok = once->exec(sql);
+            } else if (backend() == Backend::Postgres) {
+                ok = once->exec(boundText(*db.driver(), sql, params));
+            } else {
+                ok = once->prepare(sql);
+                if (ok) {
+                    for (const QVariant& p : params)
+                        once->addBindValue(p);
+                    ok = once->exec();
+                }
             }
         }
         const bool serverGone = guard != 0 && HungServerGuard::instance().disarm(guard);
         if (serverGone) {
+            if (kept)
+                forgetStatement(sql);
             qCDebug(lcDb) << "The database server did not answer within" << m_limits.statementMs + 1000
                           << "ms; the connection was closed";
             return R::failure(QStringLiteral("The database server did not answer for %1 seconds; the connection "
@@ -507,37 +618,53 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
                                   .arg(QString::number((m_limits.statementMs + 1000) / 1000.0, 'g', 3)),
                               ErrorKind::NoConnection);
         }
-        if (ok)
-            return read(query);
-        const QSqlError error = query.lastError();
-        // A failed statement aborts the server's transaction; its prepared form can only be freed after the
-        // rollback (freeing it now only fails, noisily).
-        if (m_depth > 0)
-            m_failedInTransaction.push_back(std::move(query));
-        if (m_dialect->isBusy(error))
-            return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
-        if (backend() == Backend::Sqlite) {
-            // A damaged file, a full disk or a read-only folder is said as such, whatever the statement.
-            const QString problem = fileProblem(sqliteCode(error), m_info.file);
-            if (!problem.isEmpty()) {
-                qCDebug(lcDb) << problem << ":" << error.text();
-                return R::failure(problem);
+        if (ok) {
+            // The kept statement is busy while its rows are read (a reader may run other statements meanwhile).
+            if (kept)
+                m_inUse.insert(sql);
+            auto result = read(*query);
+            if (kept) {
+                m_inUse.remove(sql);
+                // Done with its rows: an embedded reader would otherwise hold its read lock.
+                kept->finish();
             }
+            return result;
         }
-        if (m_dialect->isTimeout(error))
-            return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) +
-                                  QLatin1Char(')'),
-                              ErrorKind::Timeout);
-        if (m_dialect->isConflict(error))
-            return R::failure(describe(error), ErrorKind::Conflict);
-        if (m_dialect->isUniqueViolation(error))
-            return R::failure(describe(error), ErrorKind::UniqueViolation);
-        return R::failure(describe(error));
+        const QSqlError error = query->lastError();
+        if (kept) {
+            forgetStatement(sql);
+        } else if (m_depth > 0) {
+            // A failed statement aborts the server's transaction; its prepared form can only be freed after the
+            // rollback (freeing it now only fails, noisily).
+            m_failedInTransaction.push_back(std::move(*once));
+        }
+        return failureOf<R>(error);
     }
 }
 
+template <typename R> R Database::failureOf(const QSqlError& error) const {
+    if (m_dialect->isBusy(error))
+        return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
+    if (backend() == Backend::Sqlite) {
+        // A damaged file, a full disk or a read-only folder is said as such, whatever the statement.
+        const QString problem = fileProblem(sqliteCode(error), m_info.file);
+        if (!problem.isEmpty()) {
+            qCDebug(lcDb) << problem << ":" << error.text();
+            return R::failure(problem);
+        }
+    }
+    if (m_dialect->isTimeout(error))
+        return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) + QLatin1Char(')'),
+                          ErrorKind::Timeout);
+    if (m_dialect->isConflict(error))
+        return R::failure(describe(error), ErrorKind::Conflict);
+    if (m_dialect->isUniqueViolation(error))
+        return R::failure(describe(error), ErrorKind::UniqueViolation);
+    return R::failure(describe(error));
+}
+
 Result<Rows> Database::select(const QString& sql, const QVariantList& params) const {
-    return run(sql, params, [](QSqlQuery& query) -> Result<Rows> {
+    return run(sql, params, [this](QSqlQuery& query) -> Result<Rows> {
         const QSqlRecord record = query.record();
         QStringList names;
         names.reserve(record.count());
@@ -552,8 +679,36 @@ Result<Rows> Database::select(const QString& sql, const QVariantList& params) co
                 values << normalised(query.value(i));
             rows.append(Row(shared, std::move(values)));
         }
+        // The last step of a statement is where the embedded engine commits a change that returns rows (and
+        // where a busy or full file shows): rows read before a failed end were never stored.
+        if (query.lastError().isValid())
+            return failureOf<Result<Rows>>(query.lastError());
         return rows;
     });
+}
+
+Status Database::forEach(const QString& sql, const QVariantList& params,
+                         const std::function<bool(const Row&)>& fn) const {
+    return Status::of(run(sql, params, [&](QSqlQuery& query) -> Result<bool> {
+        const QSqlRecord record = query.record();
+        QStringList names;
+        names.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i).toLower();
+        auto shared = std::make_shared<const QStringList>(std::move(names));
+        QVariantList values;
+        while (query.next()) {
+            values.clear();
+            values.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                values << normalised(query.value(i));
+            if (!fn(Row(shared, values)))
+                return true;
+        }
+        if (query.lastError().isValid())
+            return failureOf<Result<bool>>(query.lastError());
+        return true;
+    }));
 }
 
 Result<std::optional<Row>> Database::first(const QString& sql, const QVariantList& params) const {
@@ -592,10 +747,19 @@ Result<qint64> Database::insert(const QString& table, const QString& keyColumn, 
                             ? QStringLiteral("insert into %1 default values returning %2").arg(table, keyColumn)
                             : QStringLiteral("insert into %1 (%2) values (%3) returning %4")
                                   .arg(table, names.join(QLatin1String(", ")), placeholders(names.size()), keyColumn);
-    return run(sql, values, [](QSqlQuery& query) -> Result<qint64> {
+    return run(sql, values, [this](QSqlQuery& query) -> Result<qint64> {
         if (!query.next())
-            return Result<qint64>::failure(QStringLiteral("The database returned no key for the new row"));
-        return query.value(0).toLongLong();
+            return query.lastError().isValid()
+                       ? failureOf<Result<qint64>>(query.lastError())
+                       : Result<qint64>::failure(QStringLiteral("The database returned no key for the new row"));
+        const qint64 key = query.value(0).toLongLong();
+        // The key is read before the statement has ended; only its end (where the embedded engine commits
+        // outside a transaction) says whether the row is stored.
+        while (query.next()) {
+        }
+        if (query.lastError().isValid())
+            return failureOf<Result<qint64>>(query.lastError());
+        return key;
     });
 }
 

@@ -6,9 +6,13 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -111,6 +115,10 @@ public:
     Result<std::optional<Row>> first(const QString& sql, const QVariantList& params = {}) const;
     // One column of every row as text, in the order returned (the names of a drop-down list).
     Result<QStringList> texts(const QString& sql, const QVariantList& params = {}, int column = 0) const;
+    // Every row of a select in turn, as it comes from the database, without holding the result: a listing of
+    // a million rows costs the memory of one. fn returns false to stop early. A failure of fn's own is its
+    // to report; the Status tells only whether the statement ran and was read to its end.
+    Status forEach(const QString& sql, const QVariantList& params, const std::function<bool(const Row&)>& fn) const;
     // Any statement; returns the number of rows it changed.
     Result<int> exec(const QString& sql, const QVariantList& params = {}) const;
     // Inserts one row and returns the key the database assigned to keyColumn.
@@ -139,6 +147,13 @@ public:
 private:
     Database(ConnectionInfo info, QString connectionName);
     template <typename Fn> auto run(const QString& sql, const QVariantList& params, Fn&& read) const;
+    // The failure a statement's error stands for, by kind.
+    template <typename R> R failureOf(const QSqlError& error) const;
+
+    // The prepared statement of a text, kept for the life of the connection once it is run a second time.
+    // Null when the statement runs once (bound in the text) or the kept one is in use already.
+    QSqlQuery* keptStatement(const QString& sql) const;
+    void forgetStatement(const QString& sql) const;
 
     Status begin(int depth) const;
     Status end(int depth, bool commit) const;
@@ -149,6 +164,10 @@ private:
     DatabaseLimits m_limits;
     mutable int m_depth = 0;
     mutable std::vector<QSqlQuery> m_failedInTransaction;
+    // Statements by their text, prepared on this connection; and how often each text has run.
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
+    mutable QHash<QString, int> m_runs;
+    mutable QSet<QString> m_inUse;
 };
 
 } // namespace parlowen

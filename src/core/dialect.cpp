@@ -141,9 +141,11 @@ public:
                               "and table_type = 'BASE TABLE'");
     }
     QStringList connectionSetup(const DatabaseLimits& limits) const override {
-        return {QStringLiteral("set client_min_messages to warning"),
-                QStringLiteral("set lock_timeout = %1").arg(limits.lockWaitMs),
-                QStringLiteral("set statement_timeout = %1").arg(limits.statementMs)};
+        // One statement, one round trip: on a hall's network each costs far more than on the server itself.
+        return {QStringLiteral("select set_config('client_min_messages', 'warning', false), "
+                               "set_config('lock_timeout', '%1', false), set_config('statement_timeout', '%2', false)")
+                    .arg(limits.lockWaitMs)
+                    .arg(limits.statementMs)};
     }
     QString beginTransaction() const override { return QStringLiteral("begin"); }
 

@@ -164,8 +164,25 @@ QStringList engineObjects(const SqlDialect& dialect) {
     return dialect.engineObject(EngineObject::CallNotification);
 }
 
+// Version 3: a day that has served a million tickets answers as fast as a fresh one.
+QStringList flatQueues(const SqlDialect& dialect) {
+    return {
+        // Next of the console and the terminal's walk-ins: the first waiting number of a service is the first
+        // entry of its part of the index, however many tickets of the day are already called; the pending
+        // count of a service is read from the index alone.
+        QStringLiteral("create index ixTicketWaitingNumber on tblTicket (tickDate, call, servAuto, tickno)"),
+        // The same for the tickets directed to a counter (emergencies, appointments, reports, its count).
+        QStringLiteral("create index ixTicketDirectedNumber on tblTicket (tickDate, call, attended, tickno)"),
+        // The last number handed out per service and day: a kiosk claims the next one by changing this row, so
+        // kiosks of one service queue on it for a moment instead of racing for the same number and trying again.
+        QStringLiteral("create table tblTokenCounter (servAuto %1 not null, tickDate %2 not null, lastno %1 not null, "
+                       "primary key (servAuto, tickDate))")
+            .arg(dialect.typeName(ColumnType::Integer), dialect.typeName(ColumnType::Day)),
+    };
+}
+
 const QList<Migration>& migrations() {
-    static const QList<Migration> list = {&initialSchema, &engineObjects};
+    static const QList<Migration> list = {&initialSchema, &engineObjects, &flatQueues};
     return list;
 }
 

@@ -14,7 +14,90 @@ const QString notAvailable = QStringLiteral("Not Available");
 const QString pendingPrefix = QStringLiteral("Total Pending : ");
 constexpr qint16 streakLimit = std::numeric_limits<qint16>::max();
 
+// The selection statements. Each condition on today's waiting tickets matches the head of an index on (tickDate,
+// call, servAuto or attended, ...), so a statement reads the few rows it returns, however many tickets of the day
+// are already called.
+QString emergencySql(const SqlDialect& d) {
+    return QStringLiteral("select * from tblTicket where call = '0' and ttype = 'E' and tickDate = ? and attended = ? "
+                          "order by tickno asc") +
+           d.limit(1);
+}
+
+QString appointmentSql(const SqlDialect& d) {
+    return QStringLiteral("select * from tblTicket where call = '0' and ttype = 'A' and %1 <= ? and tickDate = ? and "
+                          "attended = ? order by tickno asc")
+               .arg(d.hourMinuteText(QStringLiteral("appTime"))) +
+           d.limit(1);
+}
+
+// The first emergency and the first due appointment directed to the counter, emergency first: both in one
+// round trip.
+QString urgentSql(const SqlDialect& d) {
+    return QStringLiteral("select 1 as urgency, e.* from (%1) e union all select 2 as urgency, a.* from (%2) a "
+                          "order by urgency")
+        .arg(emergencySql(d), appointmentSql(d));
+}
+
+QString reportSql(const SqlDialect& d) {
+    return QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and attended = ? and ttype = 'R' "
+                          "order by tickno asc") +
+           d.limit(1);
+}
+
+QString walkInSql(const SqlDialect& d) {
+    return QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and servAuto = ? and ttype = 'N' "
+                          "order by tickno asc") +
+           d.limit(1);
+}
+
+QString serviceOrderSql(const SqlDialect& d) {
+    return QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and servAuto = ? "
+                          "order by tickno asc") +
+           d.limit(1);
+}
+
+// Everything waiting for a counter; two rows tell "none", "only one" and "more than one" apart. The two halves
+// of the condition are read separately so each walks its own index.
+QString waitingSql(const SqlDialect& d) {
+    const QString half =
+        QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and %1 = ? order by tickAuto asc") +
+        d.limit(2);
+    return QStringLiteral("select * from (%1) directed union select * from (%2) served order by tickAuto asc")
+               .arg(half.arg(QStringLiteral("attended")), half.arg(QStringLiteral("servAuto"))) +
+           d.limit(2);
+}
+
+QString lastSql(const SqlDialect& d) {
+    return QStringLiteral("select no_abr, tickAuto from tblTicket where call = '1' and tickDate = ? and attended = ? "
+                          "order by tickAuto desc") +
+           d.limit(1);
+}
+
+// The terminal counts its service's waiting tickets and those directed to it (a ticket that is both counts
+// twice), in one round trip; the console counts its service's alone.
+QString pendingSql(bool directedToo) {
+    const QString count =
+        QStringLiteral("(select count(tickno) from tblTicket where call = '0' and tickDate = ? and %1 = ?)");
+    return directedToo ? QStringLiteral("select %1 + %2")
+                             .arg(count.arg(QStringLiteral("servAuto")), count.arg(QStringLiteral("attended")))
+                       : QStringLiteral("select %1").arg(count.arg(QStringLiteral("servAuto")));
+}
+
 } // namespace
+
+QList<CallEngine::Statement> CallEngine::statements(const SqlDialect& d, const QString& day, qint32 counterId,
+                                                    qint32 serviceId, const QString& hourMinute) {
+    return {{QStringLiteral("emergency"), emergencySql(d), {day, counterId}},
+            {QStringLiteral("appointment"), appointmentSql(d), {hourMinute, day, counterId}},
+            {QStringLiteral("emergency or appointment"), urgentSql(d), {day, counterId, hourMinute, day, counterId}},
+            {QStringLiteral("report"), reportSql(d), {day, counterId}},
+            {QStringLiteral("walk-in"), walkInSql(d), {day, serviceId}},
+            {QStringLiteral("service order"), serviceOrderSql(d), {day, serviceId}},
+            {QStringLiteral("waiting"), waitingSql(d), {day, counterId, day, serviceId}},
+            {QStringLiteral("last served"), lastSql(d), {day, counterId}},
+            {QStringLiteral("pending, console"), pendingSql(false), {day, serviceId}},
+            {QStringLiteral("pending, terminal"), pendingSql(true), {day, serviceId, day, counterId}}};
+}
 
 CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
                        Selection selection)
@@ -127,46 +210,28 @@ Status CallEngine::select() {
 Status CallEngine::priorityNext() {
     const StationValues& v = m_values;
     const QString day = today();
-    const QString one = db().dialect().limit(1);
+    const SqlDialect& d = db().dialect();
 
     // Emergencies, then appointments whose time has come, directed to this counter, lowest number first.
-    auto emergency = takeFirst(QStringLiteral("select * from tblTicket where call = '0' and ttype = 'E' and "
-                                              "tickDate = ? and attended = ? order by tickno asc") +
-                                   one,
-                               {day, int(v.counterId)}, StreakChange::None);
-    if (!emergency || *emergency)
-        return Status::of(emergency);
-    auto appointment =
-        takeFirst(QStringLiteral("select * from tblTicket where call = '0' and ttype = 'A' and %1 <= ? and "
-                                 "tickDate = ? and attended = ? order by tickno asc")
-                          .arg(db().dialect().hourMinuteText(QStringLiteral("appTime"))) +
-                      one,
-                  {m_clock.hourMinute(), day, int(v.counterId)}, StreakChange::None);
-    if (!appointment || *appointment)
-        return Status::of(appointment);
+    for (;;) {
+        auto urgent = db().select(urgentSql(d), {day, int(v.counterId), m_clock.hourMinute(), day, int(v.counterId)});
+        if (!urgent)
+            return fail(m_operation, urgent);
+        if (urgent->isEmpty())
+            break;
+        auto taken = takeTicket(urgent->constFirst(), true, Record::Call, StreakChange::None);
+        if (!taken || *taken)
+            return Status::of(taken);
+        // another counter took it first: look again
+    }
 
-    const QString report = QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and "
-                                          "attended = ? and ttype = 'R' order by tickno asc") +
-                           one;
+    const QString report = reportSql(d);
     const QVariantList reportParams = {day, int(v.counterId)};
-    const QString walkIn = QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and "
-                                          "servAuto = ? and ttype = 'N' order by tickno asc") +
-                           one;
+    const QString walkIn = walkInSql(d);
     const QVariantList walkInParams = {day, int(v.counterServiceId)};
 
     for (;;) {
-        // Everything waiting for this counter; two rows tell "none", "only one" and "more than one" apart.
-        // The two halves of the condition are read separately so each walks its own index.
-        const QString two = db().dialect().limit(2);
-        const QString half = QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and %1 = ? "
-                                            "order by tickAuto asc") +
-                             two;
-        auto waiting =
-            db().select(QStringLiteral("select * from (%1) directed union select * from (%2) served "
-                                       "order by tickAuto asc")
-                                .arg(half.arg(QStringLiteral("attended")), half.arg(QStringLiteral("servAuto"))) +
-                            two,
-                        {day, int(v.counterId), day, int(v.counterServiceId)});
+        auto waiting = db().select(waitingSql(d), {day, int(v.counterId), day, int(v.counterServiceId)});
         if (!waiting)
             return fail(m_operation, waiting);
         if (waiting->isEmpty())
@@ -198,10 +263,8 @@ Status CallEngine::priorityNext() {
 }
 
 Status CallEngine::serviceOrderNext() {
-    auto taken = takeFirst(QStringLiteral("select * from tblTicket where call = '0' and tickDate = ? and servAuto = ? "
-                                          "order by tickno asc") +
-                               db().dialect().limit(1),
-                           {today(), int(m_values.counterServiceId)}, StreakChange::None);
+    auto taken =
+        takeFirst(serviceOrderSql(db().dialect()), {today(), int(m_values.counterServiceId)}, StreakChange::None);
     if (!taken)
         return Status::of(taken);
     if (!*taken)
@@ -236,18 +299,26 @@ Result<bool> CallEngine::takeTicket(const Row& row, bool whileWaiting, Record re
     called.tokenText = row.text(QStringLiteral("no_abr"));
     called.currentTicket = QString::number(key);
 
-    // The ticket and its call row are written together or not at all.
+    // The ticket and its call row are written together or not at all. A call row that cannot be added is
+    // written over the Attended selection's instead, in a second run of the whole transaction (a refused
+    // statement ends a server's transaction), so the usual call costs no savepoint.
     bool taken = false;
-    const Status written = db().transaction([&]() -> Status {
-        taken = false;
-        auto changed = db().exec(sql, {int(m_values.counterId), m_clock.timeText(), key});
-        if (!changed)
-            return fail(m_operation, changed);
-        if (*changed == 0)
-            return {};
-        taken = true;
-        return recordCall(record, called);
-    });
+    QString refused;
+    const auto write = [&](CallRow how) {
+        return db().transaction([&]() -> Status {
+            taken = false;
+            auto changed = db().exec(sql, {int(m_values.counterId), m_clock.timeText(), key});
+            if (!changed)
+                return fail(m_operation, changed);
+            if (*changed == 0)
+                return {};
+            taken = true;
+            return recordCall(record, called, how, refused);
+        });
+    };
+    Status written = write(CallRow::Insert);
+    if (!written && !refused.isEmpty())
+        written = write(CallRow::Rewrite);
     if (!written)
         return Result<bool>::failureFrom(written);
     if (!taken)
@@ -318,10 +389,14 @@ Status CallEngine::callRC1() {
 Status CallEngine::recordCallNow(Record record) {
     if (Status c = connect(m_operation); !c)
         return c;
-    return db().transaction([&]() { return recordCall(record, m_state); });
+    QString refused;
+    Status written = db().transaction([&]() { return recordCall(record, m_state, CallRow::Insert, refused); });
+    if (!written && !refused.isEmpty())
+        written = db().transaction([&]() { return recordCall(record, m_state, CallRow::Rewrite, refused); });
+    return written;
 }
 
-Status CallEngine::recordCall(Record record, const State& state) {
+Status CallEngine::recordCall(Record record, const State& state, CallRow how, QString& refused) {
     const StationValues& v = m_values;
     const bool console = m_selection == Selection::ServiceOrder;
     const bool both = showBoth();
@@ -345,12 +420,16 @@ Status CallEngine::recordCall(Record record, const State& state) {
         fields.append({QStringLiteral("displayNameA"), m_console.displayNameA});
     }
 
-    // The insert is a step of its own inside the transaction, so a refused row leaves the rest usable for
-    // the fallback below.
-    const Status inserted = db().transaction(
-        [&]() { return Status::of(db().insert(QStringLiteral("tblCall"), QStringLiteral("callAuto"), fields)); });
-    if (inserted)
-        return {};
+    if (how == CallRow::Insert) {
+        auto inserted = db().insert(QStringLiteral("tblCall"), QStringLiteral("callAuto"), fields);
+        if (inserted)
+            return {};
+        // Without a call row the display would never show the call: the caller runs again to rewrite one.
+        refused = inserted.error();
+        return Status::failure(
+            QStringLiteral("The call of %1 could not be recorded for the display: %2").arg(state.tokenText, refused),
+            inserted.errorKind());
+    }
 
     // The row cannot be added: the call row of the ticket selected in the Attended list carries this call.
     bool keyOk = false;
@@ -365,9 +444,8 @@ Status CallEngine::recordCall(Record record, const State& state) {
         }
     }
     // Without any call row the display would never show the call: the call is not made.
-    return Status::failure(QStringLiteral("The call of %1 could not be recorded for the display: %2")
-                               .arg(state.tokenText, inserted.error()),
-                           inserted.errorKind());
+    return Status::failure(
+        QStringLiteral("The call of %1 could not be recorded for the display: %2").arg(state.tokenText, refused));
 }
 
 Status CallEngine::updateRc() {
@@ -420,10 +498,7 @@ Status CallEngine::getLast() {
     const QString operation = QStringLiteral("Last served");
     if (Status c = connect(operation); !c)
         return c;
-    auto row = db().first(QStringLiteral("select no_abr, tickAuto from tblTicket where call = '1' and tickDate = ? and "
-                                         "attended = ? order by tickAuto desc") +
-                              db().dialect().limit(1),
-                          {today(), int(m_values.counterId)});
+    auto row = db().first(lastSql(db().dialect()), {today(), int(m_values.counterId)});
     if (!row)
         return fail(operation, row);
     if (!row->has_value()) {
@@ -449,20 +524,15 @@ Status CallEngine::getPending() {
 
 Status CallEngine::refreshPending(State& state) {
     const StationValues& v = m_values;
-    const QString operation = QStringLiteral("Pending count");
-    const QString count = QStringLiteral("select count(tickno) from tblTicket where call = '0' and tickDate = ? and ");
-    auto byService = db().first(count + QStringLiteral("servAuto = ?"), {today(), int(v.counterServiceId)});
-    if (!byService)
-        return fail(operation, byService);
-    qint64 total = byService->has_value() ? (**byService).number(0) : 0;
-    if (m_selection == Selection::Priority) {
-        // A ticket of the counter's service that is also directed to it counts twice, as the screens always showed.
-        auto directed = db().first(count + QStringLiteral("attended = ?"), {today(), int(v.counterId)});
-        if (!directed)
-            return fail(operation, directed);
-        total += directed->has_value() ? (**directed).number(0) : 0;
-    }
-    state.pending = total;
+    const bool terminal = m_selection == Selection::Priority;
+    QVariantList params = {today(), int(v.counterServiceId)};
+    if (terminal)
+        params << today() << int(v.counterId);
+    auto counted = db().first(pendingSql(terminal), params);
+    if (!counted)
+        return fail(QStringLiteral("Pending count"), counted);
+    state.pending = counted->has_value() ? (**counted).number(0) : 0;
+    ++m_pendingReads;
     return {};
 }
 

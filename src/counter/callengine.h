@@ -95,6 +95,20 @@ public:
     Status getLast();
     Status getPending();
 
+    // How many times the pending count was read from the database: a caller that shows the count after an
+    // operation reads it again only when the operation did not.
+    quint64 pendingReads() const { return m_pendingReads; }
+
+    // The engine's selection, last-served and pending statements with their values, by name: what a query plan
+    // check looks at.
+    struct Statement {
+        QString name;
+        QString sql;
+        QVariantList params;
+    };
+    static QList<Statement> statements(const SqlDialect& dialect, const QString& day, qint32 counterId,
+                                       qint32 serviceId, const QString& hourMinute);
+
     // callsSinceReport as kept in the station settings between runs, clamped to 0..32767.
     static qint16 loadCallsSinceReport(Station& station);
     static bool saveCallsSinceReport(Station& station);
@@ -135,7 +149,10 @@ private:
     // in any state. false: another counter took the row first (nothing written).
     Result<bool> takeTicket(const Row& row, bool whileWaiting, Record record, StreakChange change);
     // Writes the call row of the ticket in state (inside the caller's transaction when there is one).
-    Status recordCall(Record record, const State& state);
+    // Insert: adds the call row; when the database refuses it, refused holds why. Rewrite: writes the call over
+    // the call row of the Attended selection instead.
+    enum class CallRow { Insert, Rewrite };
+    Status recordCall(Record record, const State& state, CallRow how, QString& refused);
     Status recordCallNow(Record record);
     Status refreshPending(State& state);
     void grow(qint16& streak) const;
@@ -152,6 +169,7 @@ private:
     ConsoleNames m_console;
     QString m_attendedSelection;
     QString m_operation;
+    quint64 m_pendingReads = 0;
 };
 
 } // namespace parlowen

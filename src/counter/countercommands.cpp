@@ -33,8 +33,10 @@ public:
     CallEngine& engine() { return m_engine; }
 
     // Connects, acts as the named counter, reads callsSinceReport and runs getPending and getLast.
-    // Returns an exit code when it cannot.
-    std::optional<int> open() {
+    // Returns an exit code when it cannot. countLater: the action that follows counts the pending tickets
+    // when it takes one; the count is read once, after it, only when it did not.
+    std::optional<int> open(bool countLater = false) {
+        m_countLater = countLater;
         const QString name = m_ctx.option(counterOption);
         if (name.trimmed().isEmpty())
             return m_ctx.usage(QStringLiteral("Name the counter with --counter NAME"));
@@ -61,7 +63,7 @@ public:
         // The screens read the show-both option with the check box's design state (off) as default.
         m_engine.setShowBothDefault(false);
         CallEngine::loadCallsSinceReport(station);
-        Status status = m_engine.getPending();
+        Status status = m_countLater ? Status() : m_engine.getPending();
         if (status)
             status = m_engine.getLast();
         if (!status)
@@ -72,6 +74,9 @@ public:
     // Writes callsSinceReport back and prints the state; a failed action, or a count that cannot be
     // written, is told on standard error.
     int close(const Status& status) {
+        // The action is done whatever the count says: a count that cannot be read is not its failure.
+        if (status && m_countLater && m_engine.pendingReads() == 0)
+            (void)m_engine.getPending();
         const bool saved = CallEngine::saveCallsSinceReport(m_ctx.station());
         print();
         if (!status)
@@ -107,6 +112,7 @@ private:
 
     CliContext& m_ctx;
     CallEngine m_engine;
+    bool m_countLater = false;
 };
 
 // The station's count of calls is stored after the act: a store that cannot take it refuses before anything
@@ -117,17 +123,18 @@ std::optional<int> unwritableSettings(CliContext& ctx) {
     return std::nullopt;
 }
 
-int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action) {
+int runAction(CliContext& ctx, const std::function<Status(CallEngine&)>& action, bool countLater = false) {
     if (auto refused = unwritableSettings(ctx))
         return *refused;
     CounterSession session(ctx);
-    if (auto refused = session.open())
+    if (auto refused = session.open(countLater))
         return *refused;
     return session.close(action(session.engine()));
 }
 
 int next(CliContext& ctx) {
-    return runAction(ctx, [](CallEngine& e) { return e.next(); });
+    return runAction(
+        ctx, [](CallEngine& e) { return e.next(); }, true);
 }
 
 int recall(CliContext& ctx) {
@@ -181,35 +188,43 @@ int calls(CliContext& ctx) {
     for (const ColumnDef& c : table->columns)
         names << (c.type == ColumnType::Day ? station.db()->dialect().dayText(c.name) + QStringLiteral(" as ") + c.name
                                             : c.name);
-    auto rows = station.db()->select(QStringLiteral("select %1 from tblCall where tickDate = ? order by callAuto")
-                                         .arg(names.join(QStringLiteral(", "))),
-                                     {day});
-    if (!rows)
-        return ctx.databaseError(rows.error());
+    const QString sql = QStringLiteral("select %1 from tblCall where tickDate = ? order by callAuto")
+                            .arg(names.join(QStringLiteral(", ")));
+    // Rows are written as they come from the database: a day of a million calls costs the memory of one.
     if (ctx.json()) {
-        QJsonArray list;
-        for (const Row& r : *rows) {
+        JsonArrayStream list(ctx.out());
+        const Status read = station.db()->forEach(sql, {day}, [&](const Row& r) {
             QJsonObject o;
             for (int i = 0; i < table->columns.size(); ++i) {
                 const ColumnDef& c = table->columns.at(i);
                 const bool number = c.type == ColumnType::Key || c.type == ColumnType::Integer;
                 o.insert(c.name, r.isNull(i) ? QJsonValue() : number ? QJsonValue(r.number(i)) : QJsonValue(r.text(i)));
             }
-            list.append(o);
-        }
-        ctx.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+            list.add(o);
+            return true;
+        });
+        if (!read)
+            return ctx.databaseError(read.error());
+        list.finish();
         return exitcode::Success;
     }
     QStringList header;
     for (const ColumnDef& c : table->columns)
         header << c.name;
-    ctx.out() << header.join(QLatin1Char('\t')) << Qt::endl;
-    for (const Row& r : *rows) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << r.text(i);
-        ctx.out() << cells.join(QLatin1Char('\t')) << Qt::endl;
-    }
+    QTextStream& out = ctx.out();
+    out << header.join(QLatin1Char('\t')) << '\n';
+    const Status read = station.db()->forEach(sql, {day}, [&](const Row& r) {
+        for (int i = 0; i < r.count(); ++i) {
+            if (i > 0)
+                out << '\t';
+            out << r.text(i);
+        }
+        out << '\n';
+        return true;
+    });
+    out.flush();
+    if (!read)
+        return ctx.databaseError(read.error());
     return exitcode::Success;
 }
 

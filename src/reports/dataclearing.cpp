@@ -24,6 +24,14 @@ Result<int> DataClearing::deleteTickets(const QList<qint64>& keys) const {
     int deleted = 0;
     const Status done = m_db.transaction([&]() -> Status {
         for (qint64 key : keys) {
+            // The day's numbering goes on from the highest number still stored, as it always did: the service's
+            // counter row of that day starts again from the tickets left.
+            auto reset = m_db.exec(QStringLiteral("delete from tblTokenCounter where exists (select 1 from tblTicket t "
+                                                  "where t.tickAuto = ? and t.servAuto = tblTokenCounter.servAuto and "
+                                                  "t.tickDate = tblTokenCounter.tickDate)"),
+                                   {key});
+            if (!reset)
+                return Status::failure(reset.error());
             auto removed = m_db.exec(QStringLiteral("delete from tblTicket where tickAuto = ?"), {key});
             if (!removed)
                 return Status::failure(removed.error());

@@ -23,6 +23,93 @@ std::optional<QDate> dayOption(CliContext& ctx, const QString& name) {
     return day;
 }
 
+// The report written row by row as the database returns it: a year of a busy hall costs the memory of one row.
+// The JSON object (its keys in order, the average first) needs the count and the sum of the durations before the
+// rows; the database adds them up in a statement of their own.
+int streamReport(CliContext& ctx, const ServiceReport& rpt, const ReportFilter& filter) {
+    const Database& db = *ctx.station().db();
+    const ReportMember& member = rpt.member();
+    const BoundQuery q = rpt.query(filter);
+    const Grid header = ServiceReport::layout();
+    constexpr int firstShown = 1;
+    constexpr int lastShown = 9;
+    constexpr int durationColumn = ReportRows::valuesPerRow - 1;
+    const auto averageOf = [&](qint64 rows, double sum) -> std::optional<QString> {
+        if (filter.showAll)
+            return QString();
+        if (rows == 0)
+            return std::nullopt;
+        return QStringLiteral("Average Time : ") + ServiceReport::numberText(sum / double(rows));
+    };
+    QTextStream& out = ctx.out();
+
+    if (ctx.json()) {
+        auto totals = db.first(QStringLiteral("with q (k, dept, serv, token, day, counter, fromTime, toTime, minutes) "
+                                              "as (%1) select count(*), coalesce(sum(cast(minutes as integer)), 0) "
+                                              "from q")
+                                   .arg(q.sql),
+                               q.params);
+        if (!totals)
+            return ctx.databaseError(totals.error());
+        const qint64 count = totals->has_value() ? (**totals).number(0) : 0;
+        const double sum = totals->has_value() ? (**totals).value(1).toDouble() : 0;
+        const std::optional<QString> average = averageOf(count, sum);
+        QJsonArray columns;
+        for (int c = firstShown; c <= lastShown; ++c)
+            columns.append(header.text(0, c));
+        const auto compact = [](const QJsonValue& v) {
+            return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        };
+        out << "{\"average\":" << compact(average ? QJsonValue(*average) : QJsonValue())
+            << ",\"caption\":" << compact(member.caption) << ",\"columns\":" << compact(columns)
+            << ",\"filter\":" << compact(filter.name)
+            << ",\"from\":" << compact(filter.from.toString(QStringLiteral("yyyy-MM-dd"))) << ",\"rows\":[";
+        qint64 n = 0;
+        const Status read = db.forEach(q.sql, q.params, [&](const Row& r) {
+            QJsonArray cells{QString::number(++n)};
+            for (int c = 1; c < ReportRows::valuesPerRow; ++c)
+                cells.append(r.text(c));
+            if (n > 1)
+                out << ',';
+            out << QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("cells"), cells},
+                                                        {QStringLiteral("ticket"), r.text(0).toLongLong()}}})
+                       .toJson(QJsonDocument::Compact)
+                       .mid(1)
+                       .chopped(1);
+            return true;
+        });
+        if (!read)
+            return ctx.databaseError(read.error());
+        out << "],\"to\":" << compact(filter.to.toString(QStringLiteral("yyyy-MM-dd"))) << "}\n";
+        out.flush();
+        return exitcode::Success;
+    }
+
+    QStringList titles;
+    for (int c = firstShown; c <= lastShown; ++c)
+        titles << header.text(0, c);
+    out << titles.join(QLatin1Char('\t')) << '\n';
+    qint64 n = 0;
+    double sum = 0;
+    const Status read = db.forEach(q.sql, q.params, [&](const Row& r) {
+        out << ++n;
+        for (int c = 1; c < ReportRows::valuesPerRow; ++c)
+            out << '\t' << r.text(c);
+        out << '\n';
+        bool ok = false;
+        const double minutes = r.text(durationColumn).toDouble(&ok);
+        if (ok)
+            sum += minutes;
+        return true;
+    });
+    out.flush();
+    if (!read)
+        return ctx.databaseError(read.error());
+    if (const std::optional<QString> average = averageOf(n, sum))
+        out << *average << Qt::endl;
+    return exitcode::Success;
+}
+
 int report(CliContext& ctx) {
     const auto kind = reportKindOf(ctx.option(QStringLiteral("kind")));
     if (!kind)
@@ -40,6 +127,8 @@ int report(CliContext& ctx) {
 
     const ServiceReport rpt(*ctx.station().db(), *kind);
     const ReportFilter filter{ctx.option(QStringLiteral("name"), QStringLiteral("All")), *from, *to, showAll};
+    if (!ctx.has(QStringLiteral("xlsx")))
+        return streamReport(ctx, rpt, filter);
     const ServiceReport::Filled filled = rpt.fill(filter);
     if (!filled.error.isEmpty())
         return ctx.databaseError(filled.error);
@@ -144,7 +233,9 @@ QList<CliCommand> reportCommands() {
           {QStringLiteral("all"), QString(),
            QStringLiteral("\"Show All\": tickets not yet called too (department and service reports)")},
           {QStringLiteral("xlsx"), QStringLiteral("FILE"), QStringLiteral("also write the report to this .xlsx file")}},
-         &report},
+         &report,
+         // The spreadsheet's column widths are measured in the real fonts.
+         [](const QHash<QString, QString>& options) { return options.contains(QStringLiteral("xlsx")); }},
         {QStringLiteral("backup"),
          QStringLiteral("write a consistent backup copy data.mdb of the database into a folder"),
          QStringLiteral("Embedded database: SQLite's online backup, safe while stations work. PostgreSQL: pg_dump\n"

@@ -118,7 +118,8 @@ QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
           {QStringLiteral("copies"), QStringLiteral("N"),
            QStringLiteral("copies of each ticket (default 0, with --pdf 1)")},
           {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")}},
-         [printers](CliContext& ctx) { return bulk(ctx, printers); }},
+         [printers](CliContext& ctx) { return bulk(ctx, printers); },
+         &printsTickets},
     };
 }
 

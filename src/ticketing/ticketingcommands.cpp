@@ -172,49 +172,65 @@ int queue(CliContext& ctx) {
     Station& station = ctx.station();
     if (!day.isValid())
         day = station.clock().today();
-    auto rows = dayTickets(*station.db(), day);
-    if (!rows)
-        return ctx.databaseError(rows.error());
+    const Database& db = *station.db();
 
     const QStringList fields = {QStringLiteral("key"),      QStringLiteral("token"),   QStringLiteral("service"),
                                 QStringLiteral("type"),     QStringLiteral("call"),    QStringLiteral("status"),
                                 QStringLiteral("attended"), QStringLiteral("issued"),  QStringLiteral("appTime"),
                                 QStringLiteral("called"),   QStringLiteral("finished")};
+    // Rows are written as they come from the database: a day of a million tickets costs the memory of one.
     if (ctx.json()) {
-        QJsonArray list;
-        for (const Row& r : *rows) {
+        JsonArrayStream list(ctx.out());
+        const Status read = eachDayTicket(db, day, [&](const Row& r) {
             QJsonObject object;
             for (int i = 0; i < fields.size(); ++i)
                 object.insert(fields.at(i), jsonOf(r.value(i)));
-            list.append(object);
-        }
-        ctx.out() << QJsonDocument(list).toJson(QJsonDocument::Indented);
+            list.add(object);
+            return true;
+        });
+        if (!read)
+            return ctx.databaseError(read.error());
+        list.finish();
         return exitcode::Success;
     }
-    ctx.out() << "Tickets of " << Clock::dayText(day) << ": " << rows->size() << Qt::endl;
-    if (rows->isEmpty())
+    // The count and the column widths first, from the database, so the table is written in one pass.
+    auto widths = dayTicketWidths(db, day);
+    if (!widths)
+        return ctx.databaseError(widths.error());
+    const qint64 count = widths->has_value() ? (**widths).number(0) : 0;
+    ctx.out() << "Tickets of " << Clock::dayText(day) << ": " << count << Qt::endl;
+    if (count == 0)
         return exitcode::Success;
-    QList<QStringList> table{fields};
-    for (const Row& r : *rows) {
-        QStringList line;
-        for (int i = 0; i < fields.size(); ++i)
-            line << r.text(i);
-        table << line;
-    }
-    QList<int> widths(fields.size(), 0);
-    for (const QStringList& line : table)
-        for (int i = 0; i < line.size(); ++i)
-            widths[i] = std::max(widths.at(i), static_cast<int>(line.at(i).size()));
-    for (const QStringList& line : table) {
+    QList<int> width(fields.size(), 0);
+    for (int i = 0; i < fields.size(); ++i)
+        width[i] = std::max(static_cast<int>(fields.at(i).size()), static_cast<int>((**widths).number(i + 1)));
+    QTextStream& out = ctx.out();
+    const auto writeLine = [&](const auto& cellOf) {
         QString text;
-        for (int i = 0; i < line.size(); ++i)
-            text += line.at(i).leftJustified(widths.at(i) + 2);
-        ctx.out() << text.trimmed() << Qt::endl;
-    }
+        for (int i = 0; i < fields.size(); ++i)
+            text += cellOf(i).leftJustified(width.at(i) + 2);
+        out << text.trimmed() << '\n';
+    };
+    writeLine([&](int i) { return fields.at(i); });
+    const Status read = eachDayTicket(db, day, [&](const Row& r) {
+        writeLine([&](int i) { return r.text(i); });
+        return true;
+    });
+    out.flush();
+    if (!read)
+        return ctx.databaseError(read.error());
     return exitcode::Success;
 }
 
 } // namespace
+
+bool printsTickets(const QHash<QString, QString>& options) {
+    if (options.contains(QStringLiteral("pdf")))
+        return true;
+    // A copy count that is not a plain 0 either prints or is refused; drawing costs nothing in the latter case.
+    const QString copies = options.value(QStringLiteral("copies")).trimmed();
+    return !copies.isEmpty() && copies.toInt() != 0;
+}
 
 QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
     return {
@@ -236,7 +252,8 @@ QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
           {QStringLiteral("type"), QStringLiteral("N|R|A|E"), QStringLiteral("ticket type (default N, walk-in)")},
           {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("counter the ticket is directed to")},
           {QStringLiteral("at"), QStringLiteral("HH:mm"), QStringLiteral("appointment time (default now)")}},
-         [printers](CliContext& ctx) { return issue(ctx, printers); }},
+         [printers](CliContext& ctx) { return issue(ctx, printers); },
+         &printsTickets},
         {QStringLiteral("queue"),
          QStringLiteral("list the tickets of a day"),
          QStringLiteral("Key, token, service, type, call flag, status, counter key and times, in issue order."),

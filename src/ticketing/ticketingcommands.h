@@ -15,6 +15,9 @@ class TicketPrinter;
 // The station's ticket printer for paper copies, made with the station's settings and the paper's page size.
 using TicketPrinterFactory = std::function<std::unique_ptr<TicketPrinter>(const Settings&, const QPageSize&)>;
 
+// Whether issue or bulk with these options lays out tickets (on paper or to a PDF file).
+bool printsTickets(const QHash<QString, QString>& options);
+
 // issue, queue. printers: where paper copies go (none: copies are refused as not printable).
 QList<CliCommand> ticketingCommands(TicketPrinterFactory printers);
 

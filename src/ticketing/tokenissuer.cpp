@@ -132,59 +132,79 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint32 serviceKey, const 
     const Database* db = connection->get();
     const auto refuse = [](const QString& error) { return failed(error); };
 
-    // One statement stores the row, reading the service's limit and prefix as it goes: no row comes back
-    // when the number is past the limit (or the service is gone), and the unique key on service, day and
-    // number refuses a number another station stored first.
     const Clock& clock = m_clock;
     const QString day = Clock::dayText(date());
-    const QVariantList ticketValues = {day,
-                                       clock.timeText(),
-                                       QStringLiteral("0"),
-                                       static_cast<int>(kind.attended),
-                                       kind.type,
-                                       kind.appTime.isEmpty() ? clock.hourMinute() : kind.appTime};
     const int service = static_cast<int>(serviceKey);
 
+    // The service's counter row hands out the number: the first claim of a day starts it at the number asked
+    // for, every later one takes the number after the last (or the one asked for, when higher). Kiosks of
+    // one service wait for each other on that row for a moment instead of racing for a number.
+    const QString claimSql = QStringLiteral("insert into tblTokenCounter (servAuto, tickDate, lastno) values (?, ?, ?) "
+                                            "on conflict (servAuto, tickDate) do update set lastno = case when "
+                                            "tblTokenCounter.lastno + 1 > excluded.lastno then tblTokenCounter.lastno "
+                                            "+ 1 else excluded.lastno end returning lastno");
+    // The row, with the service's prefix, only while the number is within the service's limit (and 16-bit).
+    const QString storeSql =
+        QStringLiteral("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr,"
+                       " attended, ttype, appTime)"
+                       " select ?, ?, ?, ?, ?, coalesce(abrno, '') || ?, ?, ?, ?"
+                       " from tblService where servAuto = ? and coalesce(endno, 0) >= ? and %1 >= ?"
+                       " returning tickAuto, tickno, no_abr")
+            .arg(MaxNumber);
+
+    enum class Claim { Stored, Limit };
     int retries = 0;
-    Result<std::optional<Row>> claimed = std::optional<Row>();
+    int asked = number;
+    std::optional<Row> stored;
+    Claim claim = Claim::Limit;
     if (number >= 0) {
-        // The number the caller chose, when the service's limit allows it (numbers are 16-bit, so a
-        // range set beyond 32767 ends there anyway).
-        QVariantList params = {service, static_cast<int>(number)};
-        params << ticketValues.mid(0, 3) << QString::number(number) << ticketValues.mid(3) << service
-               << static_cast<int>(number);
-        claimed = db->first(QStringLiteral("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr,"
-                                           " attended, ttype, appTime)"
-                                           " select ?, ?, ?, ?, ?, coalesce(abrno, '') || ?, ?, ?, ?"
-                                           " from tblService where servAuto = ? and coalesce(endno, 0) >= ?"
-                                           " returning tickAuto, tickno, no_abr"),
-                            params);
-        // Another station stored this number a moment ago: apply the numbering rule again, in the same
-        // statement as the insert, so each further attempt is one round trip. The number never goes
-        // back below the one found taken.
-        const QString nextSql =
-            QStringLiteral("insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr,"
-                           " attended, ttype, appTime)"
-                           " select ?, j.next, ?, ?, ?, j.prefix || j.next, ?, ?, ?"
-                           " from (select k.prefix, k.endno, case when k.base > ? then k.base else ? end as next"
-                           " from (select coalesce(s.abrno, '') as prefix, coalesce(s.endno, 0) as endno,"
-                           " coalesce((%1), s.startno, 0) as base"
-                           " from tblService s where s.servAuto = ?) k) j"
-                           " where j.next <= j.endno and j.next <= ?"
-                           " returning tickAuto, tickno, no_abr")
-                .arg(dayTopPlusOne(*db));
-        QVariantList next = {service};
-        next << ticketValues.mid(0, 3) << ticketValues.mid(3) << static_cast<int>(number) + 1
-             << static_cast<int>(number) + 1 << service << day << service << MaxNumber;
-        while (!claimed && claimed.errorKind() == ErrorKind::UniqueViolation) {
+        for (;;) {
+            // The counter row, the ticket row and the commit stand or fall together: a token is handed out only
+            // once the database has confirmed its row is kept, and a number that was not kept is not used up.
+            bool pastLimit = false;
+            const Status written = db->transaction([&]() -> Status {
+                pastLimit = false;
+                stored.reset();
+                claim = Claim::Limit;
+                auto claimed = db->first(claimSql, {service, day, asked});
+                if (!claimed)
+                    return Status::of(claimed);
+                if (!claimed->has_value())
+                    return Status::failure(QStringLiteral("The database returned no token number"));
+                const int next = static_cast<int>((**claimed).number(0));
+                auto row = db->first(storeSql,
+                                     {service, next, day, clock.timeText(), QStringLiteral("0"), QString::number(next),
+                                      static_cast<int>(kind.attended), kind.type,
+                                      kind.appTime.isEmpty() ? clock.hourMinute() : kind.appTime, service, next, next});
+                if (!row)
+                    return Status::of(row);
+                if (!row->has_value()) {
+                    pastLimit = true;
+                    return Status::failure(limitMessage()); // undoes the claim
+                }
+                claim = Claim::Stored;
+                stored = std::move(*row);
+                return {};
+            });
+            if (written)
+                break;
+            if (pastLimit)
+                break;
+            if (written.errorKind() != ErrorKind::UniqueViolation || retries >= 100)
+                return refuse(written.error());
+            // A number was stored past the counter (by a station of an older version, or by hand): the rule is
+            // applied afresh and the counter row catches up.
             ++retries;
-            claimed = db->first(nextSql, next);
+            auto fresh = getToken(serviceKey);
+            if (!fresh)
+                return refuse(fresh.error());
+            if (*fresh < 0)
+                break;
+            asked = std::max<int>(asked + 1, *fresh);
         }
     }
-    if (!claimed)
-        return refuse(claimed.error());
 
-    if (!claimed->has_value()) {
+    if (claim != Claim::Stored) {
         // Nothing stored: the number is past the limit, unless the service was deleted since the kiosk
         // listed it.
         auto exists = db->first(QStringLiteral("select 1 from tblService where servAuto = ?"), {service});
@@ -198,10 +218,12 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint32 serviceKey, const 
         return outcome;
     }
 
-    const Row& row = **claimed;
+    const Row& row = *stored;
     IssueOutcome outcome;
     outcome.kind = IssueOutcome::Kind::Issued;
-    outcome.token = {row.number(0), static_cast<qint16>(row.number(1)), row.text(2), serviceKey, day, retries};
+    // The number asked for was taken meanwhile when the counter handed out a later one.
+    const int movedOn = retries > 0 ? retries : (number >= 0 && row.number(1) > number ? 1 : 0);
+    outcome.token = {row.number(0), static_cast<qint16>(row.number(1)), row.text(2), serviceKey, day, movedOn, retries};
     const int copies = m_values.printCopies;
     if (m_printer && copies > 0) {
         // The description is read only when there is paper to print it on.

@@ -30,6 +30,7 @@ struct IssuedToken {
     qint32 serviceKey = 0;
     QString tickDate; // 'yyyy-MM-dd'
     int retries = 0;  // numbers found taken by another station in the meantime
+    int repeats = 0;  // claims run again because the unique key refused the number (stored past the counter)
 };
 
 struct IssueOutcome {

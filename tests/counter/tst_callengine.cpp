@@ -98,6 +98,8 @@ private slots:
     void failedCallRowFallsBackToAttendedSelection();
     void callIsWholeOrNotAtAll_data();
     void callIsWholeOrNotAtAll();
+    void statementsWalkTheirIndexes_data();
+    void statementsWalkTheirIndexes();
 };
 
 void TestCallEngine::prioritySelection_data() {
@@ -643,6 +645,81 @@ void TestCallEngine::callIsWholeOrNotAtAll() {
     QCOMPARE(callRowOf(t.db(), a1).text(u"tikno"), QStringLiteral("A1"));
     QCOMPARE(countOf(t.db(), "select count(*) from tblCall"), 1);
     QCOMPARE(ticketRow(t.db(), a2).text(u"call"), QStringLiteral("0"));
+}
+
+void TestCallEngine::statementsWalkTheirIndexes_data() {
+    QTest::addColumn<QString>("statement");
+    // The indexes the statement may walk, and whether its order must come from the index itself (no sort step:
+    // the first waiting ticket is the first entry, however many are called) or its count from the index alone.
+    QTest::addColumn<QStringList>("indexes");
+    QTest::addColumn<bool>("ordered");
+    QTest::addColumn<bool>("covered");
+    const QStringList directed{"ixTicketDirectedNumber", "ixTicketWaitingCounter"};
+    const QStringList waiting{"ixTicketWaitingCounter", "ixTicketWaitingService"};
+    QTest::newRow("walk-in") << "walk-in" << QStringList{"ixTicketWaitingNumber"} << true << false;
+    QTest::newRow("service order") << "service order" << QStringList{"ixTicketWaitingNumber"} << true << false;
+    QTest::newRow("emergency") << "emergency" << directed << false << false;
+    QTest::newRow("appointment") << "appointment" << directed << false << false;
+    QTest::newRow("emergency or appointment") << "emergency or appointment" << directed << false << false;
+    QTest::newRow("report") << "report" << directed << false << false;
+    QTest::newRow("waiting") << "waiting" << waiting << false << false;
+    QTest::newRow("pending, console") << "pending, console" << QStringList{"ixTicketWaitingNumber"} << false << true;
+    QTest::newRow("pending, terminal") << "pending, terminal"
+                                       << QStringList{"ixTicketWaitingNumber", "ixTicketDirectedNumber"} << false
+                                       << true;
+}
+
+// A day of a few thousand tickets, nine in ten already called: each statement of Next reads today's waiting
+// tickets through an index made for it, never the called ones of the day.
+void TestCallEngine::statementsWalkTheirIndexes() {
+    QFETCH(QString, statement);
+    QFETCH(QStringList, indexes);
+    QFETCH(bool, ordered);
+    QFETCH(bool, covered);
+    TestStation t;
+    Hall hall(t);
+    Database& db = t.db();
+    const bool sqlite = db.backend() == Backend::Sqlite;
+    // 4000 tickets of today over both services, every tenth waiting; the called ones served by two counters.
+    QVERIFY(db.exec(
+        "insert into tblTicket (servAuto, tickno, tickDate, tickTime, call, no_abr, attended, ttype, appTime) "
+        "select case when n % 2 = 0 then cast(? as integer) else cast(? as integer) end, n, ?, '09:00:00', "
+        "case when n % 10 = 0 then '0' else '1' end, 'T' || n, case when n % 10 = 0 then 0 when n % 3 = 0 then "
+        "cast(? as integer) else cast(? as integer) end, "
+        "'N', '09:00' "
+        "from (with recursive seq(n) as (select 1 union all select n + 1 from seq where n < 4000) select n from seq) s",
+        {hall.serviceA, hall.serviceB, "2026-03-02", hall.me, hall.peer}));
+    QVERIFY(db.exec(sqlite ? "analyze" : "vacuum analyze tblTicket"));
+
+    const auto all =
+        CallEngine::statements(db.dialect(), "2026-03-02", qint32(hall.me), qint32(hall.serviceA), "09:00");
+    auto found = std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.name == statement; });
+    QVERIFY(found != all.end());
+    auto rows = db.select((sqlite ? "explain query plan " : "explain ") + found->sql, found->params);
+    QVERIFY2(rows, qPrintable(rows.error()));
+    QStringList lines;
+    for (const Row& r : *rows)
+        lines << r.text(sqlite ? 3 : 0);
+    const QString plan = lines.join('\n');
+
+    for (const QString& line : lines) {
+        if (!line.contains("tblTicket", Qt::CaseInsensitive))
+            continue;
+        if (sqlite) {
+            // SEARCH: a range of an index; SCAN: the whole table or a whole index.
+            QVERIFY2(line.startsWith("SEARCH"), qPrintable(plan));
+        } else {
+            QVERIFY2(!line.contains("Seq Scan"), qPrintable(plan));
+        }
+    }
+    const bool usesOne = std::any_of(indexes.begin(), indexes.end(),
+                                     [&](const QString& index) { return plan.contains(index, Qt::CaseInsensitive); });
+    QVERIFY2(usesOne, qPrintable(plan));
+    if (ordered)
+        QVERIFY2(!plan.contains(sqlite ? "TEMP B-TREE" : "Sort"), qPrintable(plan));
+    // The server reads an index alone only for pages its visibility map marks; the embedded engine says so.
+    if (covered && sqlite)
+        QVERIFY2(plan.contains("COVERING INDEX"), qPrintable(plan));
 }
 
 PARLOWEN_TEST_MAIN(TestCallEngine)

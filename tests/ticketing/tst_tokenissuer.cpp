@@ -1,14 +1,32 @@
 #include "common/testsupport.h"
 
+#include "core/schema.h"
+#include "reports/dataclearing.h"
+#include "ticketing/bulkprinting.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 #include "ticketing/tokenissuer.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace parlowen;
 using namespace parlowen::test;
+
+namespace {
+
+// Counts the tickets the issuer starts to print and prints none (no document): what a visitor would get.
+class CountingPrinter final : public TicketPrinter {
+public:
+    std::unique_ptr<PrintDevice> beginTicket() override {
+        ++begun;
+        return nullptr;
+    }
+    int begun = 0;
+};
+
+} // namespace
 
 // Numbering, limit and the stored ticket row, on the engine under test.
 class TestTokenIssuer : public QObject {
@@ -30,6 +48,11 @@ private slots:
     void takenLastNumberEndsInLimit();
     void retriedTicketKeepsItsDayAndKind();
     void missingServiceIsReported();
+    void fullFileStoresAndPrintsNothing_data();
+    void fullFileStoresAndPrintsNothing();
+    void readerHoldingTheFileGivesNoFalseToken();
+    void limitUsesUpNoNumber();
+    void deletedTicketsNumberFromWhatIsLeft();
 
 private:
     qint64 ticketCount(qint64 service);
@@ -285,6 +308,145 @@ void TestTokenIssuer::missingServiceIsReported() {
     QVERIFY(m_t->prompt().shown.isEmpty());
     auto n = m_t->db().first("select count(*) from tblTicket");
     QCOMPARE((*n)->number(0), qint64(0));
+}
+
+void TestTokenIssuer::fullFileStoresAndPrintsNothing_data() {
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("kiosk") << false;
+    QTest::newRow("bulk") << true;
+}
+
+// A disk that fills while tokens are issued: the token whose row could not be kept is neither reported nor
+// printed, and once there is room again the next token carries the next number.
+void TestTokenIssuer::fullFileStoresAndPrintsNothing() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("The embedded database file is the one that fills; a server refuses before it reports");
+    QFETCH(bool, bulk);
+    Database& db = m_t->db();
+    const auto service = static_cast<qint32>(addService(db, m_dept, "Consult", "C", 1, 30000));
+    CountingPrinter printer;
+    m_t->station().values().printCopies = 1;
+    m_issuer->setPrinter(&printer);
+    // The file may not grow past its present size: the first token that needs a new page finds it full.
+    auto pages = db.first("pragma page_count");
+    QVERIFY(pages && pages->has_value());
+    QVERIFY(db.exec(QString("pragma max_page_count = %1").arg((*pages)->number(0))));
+
+    int reported = 0;
+    QString failure;
+    if (bulk) {
+        BulkPrinting printing(db, *m_issuer);
+        const BulkRun run = printing.print("Consult", 1, 5000);
+        reported = static_cast<int>(run.issued.size());
+        failure = run.error;
+    } else {
+        m_issuer->selectEntry(service, "Consult\n");
+        for (int i = 0; i < 5000 && failure.isEmpty(); ++i) {
+            const IssueOutcome outcome = m_issuer->getEnd(*m_issuer->getToken(service));
+            if (outcome.issued())
+                ++reported;
+            else
+                failure = outcome.kind == IssueOutcome::Kind::Failed ? outcome.error : QString("Limit");
+        }
+    }
+    QVERIFY2(!failure.isEmpty(), "the file never filled");
+    QVERIFY(failure != "Limit");
+    QVERIFY(reported > 0);
+    // Every token reported is stored and printed, and no other.
+    QCOMPARE(ticketCount(service), qint64(reported));
+    QCOMPARE(printer.begun, reported);
+    auto top = db.first("select max(tickno) from tblTicket where servAuto = ?", {service});
+    QCOMPARE((*top)->number(0), qint64(reported));
+
+    QVERIFY(db.exec("pragma max_page_count = 1073741823"));
+    m_issuer->selectEntry(service, "Consult\n");
+    const IssueOutcome next = m_issuer->getEnd(*m_issuer->getToken(service));
+    QVERIFY2(next.issued(), qPrintable(next.error));
+    QCOMPARE(int(next.token.number), reported + 1);
+    QCOMPARE(ticketCount(service), qint64(reported + 1));
+}
+
+// In rollback-journal mode a reader's open transaction keeps a writer from committing: the issue waits its
+// limit and fails. Its row was never kept, so no token may be reported, and the number is still free.
+void TestTokenIssuer::readerHoldingTheFileGivesNoFalseToken() {
+    if (backendUnderTest() != Backend::Sqlite)
+        QSKIP("A reader holds a writer off only in the embedded engine's rollback-journal mode");
+    QTemporaryDir dir;
+    ConnectionInfo info;
+    info.host = "sqlite";
+    info.file = QDir(dir.path()).filePath("journal.db");
+    qint32 service = 0;
+    {
+        auto made = Database::open(info, DatabaseLimits{}, true);
+        QVERIFY2(made, qPrintable(made.error()));
+        QVERIFY(Schema::upgrade(**made));
+        service = static_cast<qint32>(addService(**made, addDept(**made, "General"), "Consult", "C", 1, 99));
+    }
+    DatabaseLimits limits;
+    limits.lockWaitMs = 300;
+    auto opened = Database::open(info, limits);
+    QVERIFY2(opened, qPrintable(opened.error()));
+    std::shared_ptr<Database> db = *opened;
+    auto mode = db->first("pragma journal_mode=delete");
+    QCOMPARE((*mode)->text(0), QString("delete"));
+
+    QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "journal-reader");
+    {
+        reader.setDatabaseName(info.file);
+        QVERIFY(reader.open());
+        QSqlQuery read(reader);
+        QVERIFY(read.exec("begin"));
+        QVERIFY(read.exec("select count(*) from tblTicket") && read.next());
+        read.finish();
+
+        CountingPrinter printer;
+        m_t->station().values().printCopies = 1;
+        TokenIssuer issuer([db]() { return Result<std::shared_ptr<Database>>(db); }, m_t->clock(),
+                           m_t->station().values(), *m_printout, &printer);
+        const IssueOutcome held = issuer.issue(*issuer.getToken(service), service, "Consult", {});
+        QCOMPARE(held.kind, IssueOutcome::Kind::Failed);
+        QVERIFY(held.token.text.isEmpty());
+        QCOMPARE(printer.begun, 0);
+
+        QVERIFY(read.exec("rollback"));
+        auto count = db->first("select count(*) from tblTicket");
+        QCOMPARE((*count)->number(0), qint64(0));
+        const IssueOutcome next = issuer.issue(*issuer.getToken(service), service, "Consult", {});
+        QVERIFY2(next.issued(), qPrintable(next.error));
+        QCOMPARE(next.token.text, QString("C1"));
+        QCOMPARE(printer.begun, 1);
+    }
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase("journal-reader");
+}
+
+// A number refused as past the limit is not used up: once the limit is raised, the numbering goes on from the
+// last token stored.
+void TestTokenIssuer::limitUsesUpNoNumber() {
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", "C", 1, 2));
+    m_issuer->selectEntry(service, "Consult\n");
+    QCOMPARE(m_issuer->getEnd(*m_issuer->getToken(service)).token.text, QString("C1"));
+    QCOMPARE(m_issuer->getEnd(*m_issuer->getToken(service)).token.text, QString("C2"));
+    QCOMPARE(m_issuer->getEnd(3).kind, IssueOutcome::Kind::Limit);
+    QCOMPARE(m_issuer->getEnd(3).kind, IssueOutcome::Kind::Limit);
+    QVERIFY(m_t->db().exec("update tblService set endno = 5 where servAuto = ?", {service}));
+    const IssueOutcome third = m_issuer->getEnd(*m_issuer->getToken(service));
+    QVERIFY(third.issued());
+    QCOMPARE(third.token.text, QString("C3"));
+}
+
+// Deleted tickets give their numbers back as the rule always did: the next number follows the highest kept.
+void TestTokenIssuer::deletedTicketsNumberFromWhatIsLeft() {
+    const auto service = static_cast<qint32>(addService(m_t->db(), m_dept, "Consult", "C", 1, 99));
+    m_issuer->selectEntry(service, "Consult\n");
+    QList<qint64> keys;
+    for (int i = 0; i < 4; ++i)
+        keys << m_issuer->getEnd(*m_issuer->getToken(service)).token.ticketKey;
+    QCOMPARE(DataClearing(m_t->db()).deleteTickets({keys.at(2), keys.at(3)}).valueOr(-1), 2);
+    const IssueOutcome next = m_issuer->getEnd(*m_issuer->getToken(service));
+    QVERIFY(next.issued());
+    QCOMPARE(next.token.text, QString("C3"));
 }
 
 PARLOWEN_TEST_MAIN(TestTokenIssuer)
