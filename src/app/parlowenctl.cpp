@@ -4,6 +4,7 @@
 #include "display/announcecommands.h"
 #include "display/processclipoutput.h"
 #include "reports/reportcommands.h"
+#include "reports/statscommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
@@ -57,5 +58,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::designCommands();
     commands += parlowen::bulkCommands(paper);
     commands += parlowen::reportCommands();
+    commands += parlowen::statsCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }
