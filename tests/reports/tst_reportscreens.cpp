@@ -162,6 +162,7 @@ void TestReportScreens::familyOpens() {
     QCOMPARE(child<QDateEdit>(report, "dtFrom")->date(), QDate(2026, 3, 2));
     QCOMPARE(child<QDateEdit>(report, "dtTo")->date(), QDate(2026, 3, 2));
     auto* list = child<QComboBox>(report, "cmbName");
+    QTRY_COMPARE(list->count(), names.size());
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
         items << list->itemText(i);
@@ -183,6 +184,7 @@ void TestReportScreens::familyOpens() {
 void TestReportScreens::refreshTriggers() {
     frmReport* report = show<frmReport>(station());
     auto* list = child<QComboBox>(report, "cmbName");
+    QTRY_COMPARE(list->count(), 3);
     QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : "));
     // Choosing from the list.
     list->setCurrentIndex(list->findText(QStringLiteral("All")));
@@ -206,7 +208,7 @@ void TestReportScreens::refreshTriggers() {
     child<QDateEdit>(report, "dtFrom")->setDate(QDate(2026, 3, 2));
     addTicket(m_station->db(), m_data.consult, 5, "A", "2026-03-02", "1", m_data.room1, "12:00:00", "12:10:00");
     QTest::mouseClick(child<QPushButton>(report, "cmdShow"), Qt::LeftButton);
-    QTRY_COMPARE(tokens(report).constLast(), QStringLiteral("A5"));
+    QTRY_COMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2", "A5"}));
 }
 
 void TestReportScreens::sendToExcel() {

@@ -129,14 +129,14 @@ void TestSheetExport::plainNumbers() {
     QCOMPARE(v.kind == SheetExport::ValueKind::Number, number);
     if (number)
         QCOMPARE(QString::number(v.serial, 'g', 15), text);
-    Grid g = Grid::list({"Value"}, {1200});
+    Grid g = Grid::list({"SN", "Value"}, {1200, 1200});
     g.addListRow(1, {text});
     const QString out = file("plain.xlsx");
     QCOMPARE(int(SheetExport::writeWorkbook(g, "Plain", out, false, false).outcome),
              int(SheetExport::Outcome::Written));
     const XlsxBook book(out);
-    QCOMPARE(book.cell("B2").type, number ? QString() : QStringLiteral("s"));
-    QCOMPARE(book.text("B2"), text);
+    QCOMPARE(book.cell("C2").type, number ? QString() : QStringLiteral("s"));
+    QCOMPARE(book.text("C2"), text);
 }
 
 void TestSheetExport::headerOnly() {

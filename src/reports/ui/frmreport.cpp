@@ -104,6 +104,9 @@ ReportScreen::ReportScreen(Station& station, ReportKind kind, const QString& obj
     m_filling = true;
     m_name->setEditText(member.calledOnly ? QStringLiteral("All") : QString());
     m_filling = false;
+    // The header row shows from the start; the rows follow when the worker answers.
+    m_rows = std::make_shared<ReportRows>();
+    m_grid->setRows(ServiceReport::layout(), m_rows);
     // Wide enough for every column up to "Duration" beside the grid's vertical scroll bar.
     int columns = 0;
     const Grid layout = ServiceReport::layout();

@@ -287,10 +287,10 @@ void frmStats::onStats(const StatsAnswer& answer) {
         return;
     }
     m_report = answer.report;
-    show(*m_report);
+    showReport(*m_report);
 }
 
-void frmStats::show(const StatsReport& report) {
+void frmStats::showReport(const StatsReport& report) {
     const StatsFigures& t = report.total;
     m_status->setText(QStringLiteral("%1 to %2: %3 issued, %4 called, %5 still waiting")
                           .arg(report.filter.from.toString(QStringLiteral("yyyy-MM-dd")),

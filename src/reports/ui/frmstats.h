@@ -55,7 +55,7 @@ public:
 private:
     void onStats(const StatsAnswer& answer);
     void onNames(const NamesAnswer& answer);
-    void show(const StatsReport& report);
+    void showReport(const StatsReport& report);
     void fillTable(const StatsReport& report);
     void fillCharts(const StatsReport& report);
     void askSoon();
