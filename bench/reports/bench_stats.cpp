@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace parlowen;
 using namespace parlowen::test;
@@ -100,6 +101,14 @@ void fillTickets(Database& db, int tickets) {
     check(db.exec(QStringLiteral("analyze")), "analyze");
 }
 
+// CPU time of this process in ms: with the embedded engine every statement runs here, and on a machine
+// shared with other work the wall time says more about the neighbours than about the statement.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
@@ -109,7 +118,8 @@ double median(QList<double> v) {
 int runRaw(const Database& db, const BoundQuery& q) {
     QSqlQuery query(db.handle());
     query.setForwardOnly(true);
-    query.prepare(q.sql);
+    if (!query.prepare(q.sql))
+        qFatal("%s", qPrintable(query.lastError().text()));
     for (const QVariant& p : q.params)
         query.addBindValue(p);
     if (!query.exec())
@@ -143,6 +153,7 @@ QPair<double, double> residentMb() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -179,18 +190,40 @@ int main(int argc, char* argv[]) {
     const StatsFilter year{QDate(2025, 3, 3), QDate(2026, 3, 2), {}, {}, {}};
     const StatsLimits limits;
     const Statistics stats(db);
+    if (args.contains("--plan")) {
+        const QString explain = db.backend() == Backend::Sqlite ? "explain query plan " : "explain analyze ";
+        for (const BoundQuery& q : {stats.groupingQuery(Statistics::Grouping::Service, year),
+                                    stats.figuresQuery(Statistics::Grouping::Service, year, limits)}) {
+            auto rows = db.select(explain + q.sql, q.params);
+            if (!rows)
+                qFatal("%s", qPrintable(rows.error()));
+            std::printf("\nplan:\n");
+            for (const Row& r : *rows) {
+                QStringList cells;
+                for (int c = 0; c < r.count(); ++c)
+                    cells << r.text(c);
+                std::printf("    %s\n", qPrintable(cells.join(" | ")));
+            }
+        }
+    }
     QList<double> raw;
     QList<double> program;
+    QList<double> rawCpu;
+    QList<double> programCpu;
     qint64 issued = 0;
     for (int run = 0; run <= runs; ++run) {
         timer.restart();
+        double cpu = cpuMs();
         int groups = 0;
         for (auto g : {Statistics::Grouping::Total, Statistics::Grouping::Service, Statistics::Grouping::Counter})
             groups += runRaw(db, stats.groupingQuery(g, year));
         const double rawMs = timer.nsecsElapsed() / 1e6;
+        const double rawCpuMs = cpuMs() - cpu;
         timer.restart();
+        cpu = cpuMs();
         const auto report = stats.compute(year, limits);
         const double programMs = timer.nsecsElapsed() / 1e6;
+        const double programCpuMs = cpuMs() - cpu;
         if (!report)
             qFatal("%s", qPrintable(report.error()));
         if (groups != 1 + int(report->services.size()) + int(report->counters.size()))
@@ -200,11 +233,14 @@ int main(int argc, char* argv[]) {
             continue;
         raw << rawMs;
         program << programMs;
+        rawCpu << rawCpuMs;
+        programCpu << programCpuMs;
     }
-    std::printf("\n%-44s %10s %12s %7s\n", "statistics of a year", "raw ms", "program ms", "ratio");
-    std::printf("%-44s %10.1f %12.1f %7.2f\n",
+    std::printf("\n%-44s %10s %12s %7s %12s %14s\n", "statistics of a year", "raw ms", "program ms", "ratio",
+                "raw cpu ms", "program cpu ms");
+    std::printf("%-44s %10.1f %12.1f %7.2f %12.1f %14.1f\n",
                 qPrintable(QStringLiteral("%1 tickets, total + services + counters").arg(issued)), median(raw),
-                median(program), median(program) / median(raw));
+                median(program), median(program) / median(raw), median(rawCpu), median(programCpu));
 
     if (args.contains("--skip-memory"))
         return 0;

@@ -45,7 +45,11 @@ public:
     }
     QString dayText(const QString& column) const override { return column; }
     QString secondsBetween(const QString& from, const QString& to) const override {
-        return QStringLiteral("(cast(strftime('%s', %2) as integer) - cast(strftime('%s', %1) as integer))")
+        // Times of day are 'HH:mm:ss' text: plain arithmetic on their parts costs a fraction of strftime, which
+        // counts for a year of tickets.
+        return QStringLiteral("((cast(substr(%2, 1, 2) as integer) - cast(substr(%1, 1, 2) as integer)) * 3600 + "
+                              "(cast(substr(%2, 4, 2) as integer) - cast(substr(%1, 4, 2) as integer)) * 60 + "
+                              "cast(substr(%2, 7, 2) as integer) - cast(substr(%1, 7, 2) as integer))")
             .arg(from, to);
     }
     QString hourOf(const QString& column) const override {

@@ -66,8 +66,10 @@ Statistics::Statistics(const Database& db)
 
 QString Statistics::from(const StatsFilter& filter, QVariantList& params) const {
     const SqlDialect& dialect = m_db.dialect();
+    // The tickets are read in the order of their day: the unary plus keeps the embedded engine from walking
+    // the tickets service by service through the numbering key, which jumps all over the table for a long span.
     QString sql = QStringLiteral(" from tblTicket"
-                                 " inner join tblService on tblTicket.servAuto = tblService.servAuto"
+                                 " inner join tblService on +tblTicket.servAuto = tblService.servAuto"
                                  " inner join tblDept on tblService.deptAuto = tblDept.deptAuto"
                                  " left join tblCounter on tblTicket.attended = tblCounter.cntAuto"
                                  " where tblTicket.tickDate between ? and ?");
@@ -95,12 +97,14 @@ BoundQuery Statistics::groupingQuery(Grouping grouping, const StatsFilter& filte
         key = QStringLiteral("tblCounter.cntAuto");
         name = QStringLiteral("tblCounter.contName");
     }
-    QString sql = QStringLiteral("select %1, max(%2), count(*), sum(case when tblTicket.call = '1' then 1 else 0 end)")
-                      .arg(key, name) +
-                  from(filter, params);
+    QString sql =
+        QStringLiteral("select %1 as g, max(%2), count(*), sum(case when tblTicket.call = '1' then 1 else 0 end)")
+            .arg(key, name) +
+        from(filter, params);
     if (grouping == Grouping::Counter)
         sql += QStringLiteral(" and tblCounter.cntAuto is not null");
-    sql += QStringLiteral(" group by %1").arg(key);
+    // By the name: a plain number after "group by" would name a column position.
+    sql += QStringLiteral(" group by g");
     return {sql, params};
 }
 
