@@ -167,6 +167,10 @@ int main(int argc, char* argv[]) {
     const int runs = arg(args, "runs", "5").toInt();
 
     TestStation t;
+    // Filling a year takes longer than a station lets one statement run.
+    t.station().setLimits(DatabaseLimits{10, 5000, 0});
+    if (!t.station().reopenConnection(true))
+        qFatal("%s", qPrintable(t.station().lastConnectionError()));
     QElapsedTimer timer;
     timer.start();
     fillCatalogue(t.db());
@@ -190,8 +194,9 @@ int main(int argc, char* argv[]) {
     const StatsFilter year{QDate(2025, 3, 3), QDate(2026, 3, 2), {}, {}, {}};
     const StatsLimits limits;
     const Statistics stats(db);
-    if (args.contains("--plan")) {
-        const QString explain = db.backend() == Backend::Sqlite ? "explain query plan " : "explain analyze ";
+    // The plans of the embedded engine (the server's driver prepares every statement, and EXPLAIN cannot be).
+    if (args.contains("--plan") && db.backend() == Backend::Sqlite) {
+        const QString explain = "explain query plan ";
         for (const BoundQuery& q : {stats.groupingQuery(Statistics::Grouping::Service, year),
                                     stats.figuresQuery(Statistics::Grouping::Service, year, limits)}) {
             auto rows = db.select(explain + q.sql, q.params);
