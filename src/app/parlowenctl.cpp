@@ -4,6 +4,7 @@
 #include "display/announcecommands.h"
 #include "display/processclipoutput.h"
 #include "reports/reportcommands.h"
+#include "reports/statscommands.h"
 #include "shell/stationcommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
     commands += parlowen::designCommands();
     commands += parlowen::bulkCommands(paper);
     commands += parlowen::reportCommands();
+    commands += parlowen::statsCommands();
     commands += parlowen::stationCommands();
 
     QStringList arguments;

@@ -14,6 +14,10 @@
 #include "display/ui/displaywiring.h"
 #include "media/ui/frmscroll.h"
 #include "media/ui/frmvideolst.h"
+#include "reports/ui/frmbackup.h"
+#include "reports/ui/frmcalldelete.h"
+#include "reports/ui/frmreport.h"
+#include "reports/ui/frmstats.h"
 #include "reports/ui/sendtoexcel.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
@@ -75,8 +79,20 @@ void wireScreens(frmMain& main, Station& station) {
         return new frmCallAdmin(station);
     });
 
-    // Reports, clearing, backup and "Send to Excel" for the report screen in front.
-    wireReportScreens(main, station);
+    // Reports, statistics, clearing, backup (its menu item stays switched off) and "Send to Excel" for the report
+    // screen in front.
+    auto screen = [&main, &station]<typename Screen>(const QString& name) {
+        main.registerScreen(name, [&station](QWidget* owner) -> QWidget* { return new Screen(station, owner); });
+    };
+    screen.operator()<frmReport>(QStringLiteral("frmReport"));
+    screen.operator()<frmRptServ>(QStringLiteral("frmRptServ"));
+    screen.operator()<frmRptCounter>(QStringLiteral("frmRptCounter"));
+    screen.operator()<frmPending>(QStringLiteral("frmPending"));
+    screen.operator()<frmStats>(QStringLiteral("frmStats"));
+    screen.operator()<frmClearData>(QStringLiteral("frmClearData"));
+    screen.operator()<frmcallDelete>(QStringLiteral("frmcallDelete"));
+    screen.operator()<frmBackup>(QStringLiteral("frmBackup"));
+    main.setActionHandler(QStringLiteral("sendto"), [&station]() { sendToExcel(station); });
 
     // The display's running state and news switch; the display window registers its start and stop here.
     auto* display = new DisplayControl(station.settings(), station.values(), &main);

@@ -44,6 +44,18 @@ public:
         return QStringLiteral("parlowen_fold(%1) = parlowen_fold(?)").arg(column);
     }
     QString dayText(const QString& column) const override { return column; }
+    QString secondsBetween(const QString& from, const QString& to) const override {
+        // Times of day are 'HH:mm:ss' text: plain arithmetic on their parts costs a fraction of strftime, which
+        // counts for a year of tickets.
+        return QStringLiteral("((cast(substr(%2, 1, 2) as integer) - cast(substr(%1, 1, 2) as integer)) * 3600 + "
+                              "(cast(substr(%2, 4, 2) as integer) - cast(substr(%1, 4, 2) as integer)) * 60 + "
+                              "cast(substr(%2, 7, 2) as integer) - cast(substr(%1, 7, 2) as integer))")
+            .arg(from, to);
+    }
+    QString hourOf(const QString& column) const override {
+        return QStringLiteral("cast(substr(%1, 1, 2) as integer)").arg(column);
+    }
+    QString percentileCont(const QString&, const QString&) const override { return {}; }
 
     bool isUniqueViolation(const QSqlError& error) const override {
         // 2067 is SQLITE_CONSTRAINT_UNIQUE, 1555 SQLITE_CONSTRAINT_PRIMARYKEY; older drivers give only 19.
@@ -119,6 +131,15 @@ public:
     }
     QString dayText(const QString& column) const override {
         return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
+    }
+    QString secondsBetween(const QString& from, const QString& to) const override {
+        return QStringLiteral("cast(extract(epoch from (%2 - %1)) as integer)").arg(from, to);
+    }
+    QString hourOf(const QString& column) const override {
+        return QStringLiteral("cast(extract(hour from %1) as integer)").arg(column);
+    }
+    QString percentileCont(const QString& fraction, const QString& expression) const override {
+        return QStringLiteral("percentile_cont(%1) within group (order by %2)").arg(fraction, expression);
     }
 
     bool isUniqueViolation(const QSqlError& error) const override {

@@ -50,6 +50,14 @@ public:
     virtual QString hourMinuteText(const QString& column) const = 0;
     // 'yyyy-MM-dd' text of a day column.
     virtual QString dayText(const QString& column) const = 0;
+    // Seconds from one time of day to a later one, as a number (negative when the second is earlier).
+    virtual QString secondsBetween(const QString& fromColumn, const QString& toColumn) const = 0;
+    // The hour (0 to 23) of a time-of-day column, as an integer.
+    virtual QString hourOf(const QString& column) const = 0;
+    // The continuous percentile (linear interpolation between the two nearest values, nulls left out) of an
+    // expression as an aggregate; empty where the engine has no such aggregate, so the caller ranks the values
+    // with window functions instead.
+    virtual QString percentileCont(const QString& fraction, const QString& expression) const = 0;
 
     // A refused insert because a unique key already holds the values.
     virtual bool isUniqueViolation(const QSqlError& error) const = 0;

@@ -65,6 +65,10 @@ inline constexpr SettingKey CallsSinceReport{"Q", "Counter", "Token", "0"};
 inline constexpr SettingKey PendingLast{"Q", "Pending", "Last", "0"};
 inline constexpr SettingKey TransferLast{"Q", "Trans", "Last", "0"};
 inline constexpr SettingKey EditorScrollSpeed{"display", "scroll", "speed", "30"};
+// Statistics: a ticket's service time is cut at this many minutes (idle time after the last ticket of a counter
+// is no service), and the share of visitors called within the target wait.
+inline constexpr SettingKey StatsServiceBound{"queue", "stats", "serviceBound", "60"};
+inline constexpr SettingKey StatsTargetWait{"queue", "stats", "targetWait", "15"};
 } // namespace keys
 
 // The per-station store of text values addressed by application, section and key.

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace parlowen {
 
@@ -130,8 +131,6 @@ ServiceReport::Filled ServiceReport::fill(const ReportFilter& filter) const {
         return filled;
     }
     ReportRows& rows = *filled.rows;
-    if (query.size() > 0)
-        rows.reserve(query.size());
     while (query.next()) {
         for (int c = 0; c < ReportRows::valuesPerRow; ++c)
             rows.append(query.value(c).toString());
@@ -139,15 +138,31 @@ ServiceReport::Filled ServiceReport::fill(const ReportFilter& filter) const {
     return filled;
 }
 
+void ReportRows::append(const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    // A block beyond 4 GB cannot be addressed; such a report is far past any screen's memory anyway.
+    if (m_text.size() + std::size_t(utf8.size()) <= std::numeric_limits<quint32>::max())
+        m_text.insert(m_text.end(), utf8.cbegin(), utf8.cend());
+    m_ends.push_back(quint32(m_text.size()));
+}
+
+QString ReportRows::value(qsizetype index) const {
+    const quint32 begin = index == 0 ? 0 : m_ends.at(std::size_t(index - 1));
+    const quint32 end = m_ends.at(std::size_t(index));
+    QByteArray utf8(qsizetype(end - begin), Qt::Uninitialized);
+    std::copy(m_text.begin() + begin, m_text.begin() + end, utf8.begin());
+    return QString::fromUtf8(utf8);
+}
+
 QString ReportRows::text(int row, int column) const {
     if (row < 0 || row >= rowCount())
         return {};
     if (column == 0)
-        return m_values.at(qsizetype(row) * valuesPerRow);
+        return value(qsizetype(row) * valuesPerRow);
     if (column == 1)
         return QString::number(row + 1);
     if (column >= 2 && column <= valuesPerRow)
-        return m_values.at(qsizetype(row) * valuesPerRow + column - 1);
+        return value(qsizetype(row) * valuesPerRow + column - 1);
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -51,24 +52,31 @@ struct BoundQuery {
 };
 
 // The rows of a report as the grid shows them below its header: column 0 the ticket key, 1 the running number,
-// 2 to 9 department, service, token, date, counter, from, to and duration, 10 empty. The texts are kept in one
-// block, so a month of a busy hall costs one text per value and a view reads only the rows it paints.
+// 2 to 9 department, service, token, date, counter, from, to and duration, 10 empty. The texts are kept as UTF-8
+// in one growing block with the end of each value beside it (no text object per value, no copy of the whole
+// block when it grows), so a year of a busy hall fits in a fraction of the memory and a view makes texts only
+// for the rows it paints.
 class ReportRows final : public GridRowSource {
 public:
     static constexpr int valuesPerRow = 9; // key and the eight values of the query
 
-    int rowCount() const override { return static_cast<int>(m_values.size() / valuesPerRow); }
+    int rowCount() const override { return static_cast<int>(m_ends.size() / valuesPerRow); }
     QString text(int row, int column) const override;
     qint64 key(int row) const { return text(row, 0).toLongLong(); }
 
-    void reserve(int rows) { m_values.reserve(qsizetype(rows) * valuesPerRow); }
-    void append(QString value) { m_values.append(std::move(value)); }
+    void reserve(int) {}
+    void append(const QString& value);
+    // Bytes held for the texts and their ends.
+    qsizetype bytes() const { return qsizetype(m_text.size() + m_ends.size() * sizeof(quint32)); }
 
     // The report as one grid value: the header row and every row (the spreadsheet export reads it).
     Grid toGrid() const;
 
 private:
-    QList<QString> m_values;
+    QString value(qsizetype index) const;
+
+    std::deque<char> m_text;
+    std::deque<quint32> m_ends;
 };
 
 // One report of the family over a database. Rows come in ticket key order, so the same report reads the

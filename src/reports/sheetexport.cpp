@@ -260,7 +260,7 @@ private:
         const SheetExport::Value value = SheetExport::classify(text);
         if (text.isEmpty())
             e = format ? worksheet_write_blank(m_sheet, sr, sc, format) : LXW_NO_ERROR;
-        else if (value.kind == SheetExport::ValueKind::Date)
+        else if (value.kind == SheetExport::ValueKind::Date || value.kind == SheetExport::ValueKind::Number)
             e = worksheet_write_number(m_sheet, sr, sc, value.serial, format);
         else
             e = worksheet_write_string(m_sheet, sr, sc, text.toUtf8().constData(), format);
@@ -279,7 +279,8 @@ private:
             worksheet_merge_range(m_sheet, firstRow, firstCol, lastRow, lastCol, text.toUtf8().constData(), format);
         // A merged range holds its text as a string; a day or time is written again as what it is.
         const SheetExport::Value value = SheetExport::classify(text);
-        if (e == LXW_NO_ERROR && value.kind == SheetExport::ValueKind::Date)
+        if (e == LXW_NO_ERROR &&
+            (value.kind == SheetExport::ValueKind::Date || value.kind == SheetExport::ValueKind::Number))
             e = worksheet_write_number(m_sheet, firstRow, firstCol, value.serial, format);
         if (e != LXW_NO_ERROR)
             return StepError{e, step, description(e)};
@@ -391,6 +392,16 @@ SheetExport::Value SheetExport::classify(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return v;
+    static const QRegularExpression plainNumber(QStringLiteral(R"(^-?(0|[1-9]\d*)(\.\d*[1-9])?$)"));
+    if (t == text && plainNumber.match(t).hasMatch()) {
+        const auto digits = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }) -
+                            (t.startsWith(QLatin1String("0")) || t.startsWith(QLatin1String("-0")) ? 1 : 0);
+        if (digits <= 15) {
+            v.kind = ValueKind::Number;
+            v.serial = QLocale::c().toDouble(t);
+            return v;
+        }
+    }
     bool number = false;
     QLocale::c().toDouble(t, &number);
     if (!number)
@@ -530,8 +541,11 @@ SheetExport::Report SheetExport::sendToSpreadsheet(const Grid& grid, const QStri
     if (QFileInfo::exists(report.file)) {
         const Status opened = opener.open(report.file);
         if (!opened && report.outcome == Outcome::Written) {
+            // The file is there all the same: say where, so it can be opened by hand.
             report.outcome = Outcome::Failed;
-            report.message = opened.error();
+            report.message = QStringLiteral("The spreadsheet was written to %1, but the spreadsheet program could not "
+                                            "be started; open the file from there.")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(report.file).absoluteFilePath()));
         }
     }
     return report;

@@ -21,7 +21,8 @@ public:
 };
 
 // A grid written as a new .xlsx workbook with one sheet: every visible cell from A1 (a 1-twip column counts
-// as visible), texts that read as numbers kept as typed text (00123 stays 00123), texts that read as a day
+// as visible), plain numbers as number cells, other texts that read as numbers kept as typed text (00123 stays
+// 00123), texts that read as a day
 // or a time as date cells, cell and fixed-cell colours as exact RGB, bold, font name and size per cell,
 // merged runs of equal texts where a row or column asks for it, and column widths fitted to the texts.
 class SheetExport final {
@@ -54,11 +55,14 @@ public:
     static Report sendToSpreadsheet(const Grid& grid, const QString& sheetName, const QString& folder,
                                     const QDateTime& at, SpreadsheetOpener& opener);
 
-    // How a cell text is stored: as typed text, as a date or time cell (Excel serial), or as text.
-    enum class ValueKind { NumberText, Date, Text };
+    // How a cell text is stored: a plain number (digits, an optional minus and decimals without trailing zeros,
+    // at most 15 significant digits: the number cell shows the same text, so SUM and AVERAGE work on it) as a
+    // number cell; any other text that reads as a number (00123, 12.50, 1e5) as typed text; a day or time as a
+    // date cell (Excel serial); everything else as text.
+    enum class ValueKind { Number, NumberText, Date, Text };
     struct Value {
         ValueKind kind = ValueKind::Text;
-        double serial = 0; // for Date
+        double serial = 0; // for Date and Number
         QString numFormat; // for Date: yyyy-mm-dd, hh:mm:ss, ...
     };
     static Value classify(const QString& text);

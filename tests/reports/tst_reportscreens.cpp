@@ -50,6 +50,11 @@ private:
     QStringList* m_opened;
 };
 
+class FailingOpener final : public SpreadsheetOpener {
+public:
+    Status open(const QString&) override { return Status::failure("xdg-open: no method available"); }
+};
+
 template <typename Screen> Screen* show(Station& station) {
     auto* screen = new Screen(station);
     screen->show();
@@ -157,52 +162,59 @@ void TestReportScreens::familyOpens() {
     QCOMPARE(child<QDateEdit>(report, "dtFrom")->date(), QDate(2026, 3, 2));
     QCOMPARE(child<QDateEdit>(report, "dtTo")->date(), QDate(2026, 3, 2));
     auto* list = child<QComboBox>(report, "cmbName");
+    QTRY_COMPARE(list->count(), names.size());
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
         items << list->itemText(i);
     QCOMPARE(items, names);
-    QCOMPARE(tokens(report), atOpening);
+    QTRY_COMPARE(tokens(report), atOpening);
     QCOMPARE(report->grid()->headerText(9), QStringLiteral("Duration"));
+    // The window opens wide enough to show every column up to "Duration" without scrolling.
+    QVERIFY2(report->grid()->cellRect(0, 9).right() <= report->grid()->viewport()->width(),
+             qPrintable(QString::number(report->width())));
     if (!atOpening.isEmpty())
-        QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : 0"));
-    // Typing a name refreshes at every keystroke; the apostrophe is part of the name.
+        QTRY_COMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : 0"));
+    // Typing a name refreshes once typing pauses; the apostrophe is part of the name.
     list->setEditText(QString());
     QTest::keyClicks(list, names.constLast());
-    QVERIFY(!tokens(report).isEmpty());
+    QTRY_VERIFY(!tokens(report).isEmpty());
     QCOMPARE(report->filter().name, names.constLast());
 }
 
 void TestReportScreens::refreshTriggers() {
     frmReport* report = show<frmReport>(station());
     auto* list = child<QComboBox>(report, "cmbName");
+    QTRY_COMPARE(list->count(), 3);
     QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : "));
     // Choosing from the list.
     list->setCurrentIndex(list->findText(QStringLiteral("All")));
     emit list->activated(list->currentIndex());
-    QCOMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2"}));
-    QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : 5.6"));
+    QTRY_COMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2"}));
+    QTRY_COMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : 5.6"));
     // "Show All" clicked: uncalled tickets too, and a blank average.
     QTest::mouseClick(child<QCheckBox>(report, "chkAll"), Qt::LeftButton);
-    QCOMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3"}));
-    QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QString());
+    QTRY_COMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3"}));
+    QTRY_COMPARE(child<QLabel>(report, "lblAvg")->text(), QString());
     QTest::mouseClick(child<QCheckBox>(report, "chkAll"), Qt::LeftButton);
     // A date picked.
     child<QDateEdit>(report, "dtFrom")->setDate(QDate(2026, 3, 1));
-    QCOMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2", "A1"}));
+    QTRY_COMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2", "A1"}));
     // A range with no rows keeps the average label's text.
     child<QDateEdit>(report, "dtFrom")->setDate(QDate(2026, 3, 5));
-    QVERIFY(tokens(report).isEmpty());
+    QTRY_VERIFY(tokens(report).isEmpty());
+    QTRY_VERIFY(!report->busy());
     QCOMPARE(child<QLabel>(report, "lblAvg")->text(), QStringLiteral("Average Time : 5.16666666666667"));
     // "Show" reads rows other stations wrote meanwhile.
     child<QDateEdit>(report, "dtFrom")->setDate(QDate(2026, 3, 2));
     addTicket(m_station->db(), m_data.consult, 5, "A", "2026-03-02", "1", m_data.room1, "12:00:00", "12:10:00");
     QTest::mouseClick(child<QPushButton>(report, "cmdShow"), Qt::LeftButton);
-    QCOMPARE(tokens(report).constLast(), QStringLiteral("A5"));
+    QTRY_COMPARE(tokens(report), (QStringList{"A1", "A2", "A3", "B1", "B2", "A5"}));
 }
 
 void TestReportScreens::sendToExcel() {
     frmRptServ* report = show<frmRptServ>(station());
     child<QComboBox>(report, "cmbName")->setEditText(QStringLiteral("Dr O'Neil"));
+    QTRY_COMPARE(tokens(report), (QStringList{"B1", "B2"}));
     QTRY_COMPARE(ReportScreen::current(), static_cast<ReportScreen*>(report));
     parlowen::sendToExcel(station());
     QVERIFY2(prompt().shown.isEmpty(), qPrintable(prompt().texts().join(QLatin1Char('|'))));
@@ -215,6 +227,21 @@ void TestReportScreens::sendToExcel() {
     QCOMPARE(book.text("D3"), QStringLiteral("Dr O'Neil"));
     QCOMPARE(book.style("F2").numFormat, QStringLiteral("yyyy-mm-dd"));
     QCOMPARE(book.rowCount(), 3);
+    // SN and Duration are number cells (sums work on them); the token stays text.
+    QCOMPARE(book.cell("B3").type, QString());
+    QCOMPARE(book.text("B3"), QStringLiteral("2"));
+    QCOMPARE(book.cell("J2").type, QString());
+    QCOMPARE(book.text("J2"), QStringLiteral("20"));
+    QCOMPARE(book.cell("E2").type, QStringLiteral("s"));
+
+    // Without a spreadsheet program the message says where the file was written.
+    setSpreadsheetOpener(std::make_unique<FailingOpener>());
+    parlowen::sendToExcel(station());
+    QCOMPARE(prompt().shown.size(), 1);
+    const QString written = QDir(m_exports.path()).filePath("Report Service Based 2026-03-02 090000 (2).xlsx");
+    QVERIFY2(prompt().last().contains(QDir::toNativeSeparators(written)), qPrintable(prompt().last()));
+    QVERIFY(QFileInfo::exists(written));
+    prompt().clear();
     // A closed report is no longer the current one.
     report->close();
     QTRY_VERIFY(ReportScreen::current() == nullptr);
@@ -239,12 +266,12 @@ void TestReportScreens::clearDataDeletesSelectedRows() {
     QCOMPARE(screen->windowTitle(), QStringLiteral("Clear Data"));
     QCOMPARE(child<QPushButton>(screen, "cmdDelete")->text(), QStringLiteral("Delete Selected"));
     child<QComboBox>(screen, "cmbName")->setEditText(QStringLiteral("All"));
-    QCOMPARE(tokens(screen), (QStringList{"A1", "A2", "A3", "B1", "B2"}));
+    QTRY_COMPARE(tokens(screen), (QStringList{"A1", "A2", "A3", "B1", "B2"}));
     screen->selectRows(start, end);
     QCOMPARE(screen->selection(), qMakePair(start, end));
     QTest::mouseClick(child<QPushButton>(screen, "cmdDelete"), Qt::LeftButton);
     QCOMPARE(prompt().texts(), QStringList{QStringLiteral("Are you want to Delete?              ")});
-    QCOMPARE(tokens(screen), left);
+    QTRY_COMPARE(tokens(screen), left);
     // The tickets are gone from the table, not only from the grid.
     auto count = m_station->db().first(QStringLiteral("select count(*) from tblTicket"));
     QCOMPARE((*count)->number(0), qint64(8 - (5 - left.size())));
@@ -253,7 +280,7 @@ void TestReportScreens::clearDataDeletesSelectedRows() {
 void TestReportScreens::clearDataNoStillRefreshes() {
     frmClearData* screen = show<frmClearData>(station());
     child<QComboBox>(screen, "cmbName")->setEditText(QStringLiteral("General"));
-    QCOMPARE(tokens(screen), (QStringList{"A1", "A2", "A3"}));
+    QTRY_COMPARE(tokens(screen), (QStringList{"A1", "A2", "A3"}));
     // The user clicks the first row and shift-clicks the third.
     GridView* grid = screen->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(1, 3).center());
@@ -262,7 +289,7 @@ void TestReportScreens::clearDataNoStillRefreshes() {
     addTicket(m_station->db(), m_data.consult, 5, "A", "2026-03-02", "1", m_data.room1, "12:00:00", "12:10:00");
     prompt().answers.enqueue(false);
     QTest::mouseClick(child<QPushButton>(screen, "cmdDelete"), Qt::LeftButton);
-    QCOMPARE(tokens(screen), (QStringList{"A1", "A2", "A3", "A5"}));
+    QTRY_COMPARE(tokens(screen), (QStringList{"A1", "A2", "A3", "A5"}));
 }
 
 void TestReportScreens::deleteCallData() {
@@ -394,7 +421,7 @@ void TestReportScreens::mainWindowItems() {
     main.action("pendRep")->trigger();
     auto* pending = qobject_cast<frmPending*>(main.openedScreen("frmPending"));
     QVERIFY(pending);
-    QCOMPARE(tokens(pending), (QStringList{"A4", "B3"}));
+    QTRY_COMPARE(tokens(pending), (QStringList{"A4", "B3"}));
     main.action("pendRep")->trigger();
     QCOMPARE(main.openedScreen("frmPending"), pending);
     main.action("clrTickData")->trigger();

@@ -41,6 +41,8 @@ private slots:
     void validSheetName_data();
     void validSheetName();
     void valuesAsTyped();
+    void plainNumbers_data();
+    void plainNumbers();
     void headerOnly();
     void coloursAndFonts();
     void merges();
@@ -85,10 +87,11 @@ void TestSheetExport::valuesAsTyped() {
     QVERIFY(book.ok());
     // Every visible cell from A1, the 1-twip key column included.
     QCOMPARE(book.text("B1"), QStringLiteral("SN"));
+    // A plain number is a number cell, so sums work on it; other numbers stay as typed text.
     QCOMPARE(book.text("A2"), QStringLiteral("7"));
-    QCOMPARE(book.cell("A2").type, QStringLiteral("s"));
-    // Numbers stay as typed text.
+    QCOMPARE(book.cell("A2").type, QString());
     QCOMPARE(book.cell("C2").type, QStringLiteral("s"));
+    QCOMPARE(book.cell("C3").type, QStringLiteral("s"));
     QCOMPARE(book.text("C2"), QStringLiteral("00123"));
     QCOMPARE(book.text("C3"), QStringLiteral("12.50"));
     // Days and times are date cells.
@@ -99,6 +102,41 @@ void TestSheetExport::valuesAsTyped() {
     QCOMPARE(book.style("D3").numFormat, QStringLiteral("hh:mm:ss"));
     QCOMPARE(book.text("E3"), QStringLiteral("Bob O'Hara"));
     QCOMPARE(book.rowCount(), 3);
+}
+
+void TestSheetExport::plainNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("running number") << "7" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("negative minutes") << "-3" << true;
+    QTest::newRow("decimals") << "5.6" << true;
+    QTest::newRow("below one") << "0.25" << true;
+    QTest::newRow("fifteen digits") << "123456789012345" << true;
+    QTest::newRow("leading zero") << "00123" << false;
+    QTest::newRow("trailing zero") << "12.50" << false;
+    QTest::newRow("exponent") << "1e5" << false;
+    QTest::newRow("plus sign") << "+5" << false;
+    QTest::newRow("blank around") << " 5" << false;
+    QTest::newRow("sixteen digits") << "1234567890123456" << false;
+    QTest::newRow("token") << "A1" << false;
+}
+
+void TestSheetExport::plainNumbers() {
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    const SheetExport::Value v = SheetExport::classify(text);
+    QCOMPARE(v.kind == SheetExport::ValueKind::Number, number);
+    if (number)
+        QCOMPARE(QString::number(v.serial, 'g', 15), text);
+    Grid g = Grid::list({"SN", "Value"}, {1200, 1200});
+    g.addListRow(1, {text});
+    const QString out = file("plain.xlsx");
+    QCOMPARE(int(SheetExport::writeWorkbook(g, "Plain", out, false, false).outcome),
+             int(SheetExport::Outcome::Written));
+    const XlsxBook book(out);
+    QCOMPARE(book.cell("C2").type, number ? QString() : QStringLiteral("s"));
+    QCOMPARE(book.text("C2"), text);
 }
 
 void TestSheetExport::headerOnly() {

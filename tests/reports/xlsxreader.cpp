@@ -22,17 +22,18 @@ QString attr(const QXmlStreamReader& xml, const char* name) {
 
 } // namespace
 
-XlsxBook::XlsxBook(const QString& file) {
-    const QByteArray sheet = part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+XlsxBook::XlsxBook(const QString& file, int sheetNumber) {
+    const QByteArray sheet = part(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNumber));
     const QByteArray book = part(file, QStringLiteral("xl/workbook.xml"));
     if (sheet.isEmpty() || book.isEmpty())
         return;
     m_ok = true;
     {
         QXmlStreamReader xml(book);
+        int seen = 0;
         while (!xml.atEnd() && m_sheetName.isEmpty()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
+            if (xml.isStartElement() && xml.name() == QLatin1String("sheet") && ++seen == sheetNumber)
                 m_sheetName = attr(xml, "name");
         }
     }

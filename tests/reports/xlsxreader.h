@@ -32,8 +32,8 @@ struct XlsxCell {
 
 class XlsxBook final {
 public:
-    // Reads the file; ok() is false when it is no workbook.
-    explicit XlsxBook(const QString& file);
+    // Reads the file's sheet (1 the first); ok() is false when it is no workbook or has no such sheet.
+    explicit XlsxBook(const QString& file, int sheet = 1);
 
     bool ok() const { return m_ok; }
     QString sheetName() const { return m_sheetName; }

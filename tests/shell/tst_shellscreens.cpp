@@ -571,8 +571,8 @@ void TestShellScreens::menuTree_data() {
                                 << "Clear Data" << list("clrTickData|ClrCall")
                                 << list("Clear Ticket Data|Clear Call Data");
     QTest::newRow("Reports") << "Reports"
-                             << "Reports" << list("deptBased|servBase|cntBased|pendRep")
-                             << list("Department Based|Service Based|Counter Based|Pending Report");
+                             << "Reports" << list("deptBased|servBase|cntBased|pendRep|stats")
+                             << list("Department Based|Service Based|Counter Based|Pending Report|Statistics");
     QTest::newRow("About") << "About"
                            << "About" << list("abtQ") << list("About Parlowen");
 }

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace parlowen {
 
@@ -25,6 +27,9 @@ namespace {
 int px(int twips) {
     return twipsToPixels(twips);
 }
+
+// A pause in typing before the report is asked for again.
+constexpr int pauseMs = 300;
 
 } // namespace
 
@@ -41,7 +46,8 @@ ReportScreen::ReportScreen(Station& station, ReportKind kind, const QString& obj
     , m_show(new QPushButton(QStringLiteral("Show"), m_frame))
     , m_close(new QPushButton(QStringLiteral("Close"), this))
     , m_grid(new GridView(this))
-    , m_average(new QLabel(QStringLiteral("Average Time : "), this)) {
+    , m_average(new QLabel(QStringLiteral("Average Time : "), this))
+    , m_pause(new QTimer(this)) {
     const ReportMember& member = reportMember(kind);
     setObjectName(objectName);
     setWindowTitle(clearing ? QStringLiteral("Clear Data") : member.caption);
@@ -75,30 +81,46 @@ ReportScreen::ReportScreen(Station& station, ReportKind kind, const QString& obj
     m_showAll->setGeometry(px(9400), px(260), px(1300), px(330));
     m_show->setGeometry(px(10800), px(200), px(1100), px(450));
 
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(pauseMs);
+    connect(m_pause, &QTimer::timeout, this, &ReportScreen::refresh);
     connect(m_show, &QPushButton::clicked, this, &ReportScreen::refresh);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_name, &QComboBox::activated, this, [this] { refresh(); });
-    connect(m_name, &QComboBox::editTextChanged, this, [this] { refresh(); });
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { refresh(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { refresh(); });
-    connect(m_showAll, &QCheckBox::clicked, this, [this] { refresh(); });
+    connect(m_name, &QComboBox::activated, this, &ReportScreen::refresh);
+    connect(m_name, &QComboBox::editTextChanged, this, &ReportScreen::askSoon);
+    connect(m_from, &QDateEdit::dateChanged, this, &ReportScreen::askSoon);
+    connect(m_to, &QDateEdit::dateChanged, this, &ReportScreen::askSoon);
+    connect(m_showAll, &QCheckBox::clicked, this, &ReportScreen::refresh);
 
-    // The report's own queries run on a connection of their own, so a long report never holds up the
-    // station's shared connection.
-    m_station.openConnection();
-    if (auto own = m_station.openOwnConnection())
-        m_db = std::move(own).value();
-    fillNames();
+    // The report's queries run on its worker, on a thread and connection of their own: a long report never
+    // holds up the screen nor the station's shared connection.
+    ConnectionInfo info = station.connection();
+    info.integratedSecurity = station.settings().get(keys::SqlAuthentication) != QLatin1String("SQL Authentication");
+    m_worker = new ReportWorkerThread(info, station.limits(), this);
+    connect(m_worker->worker(), &ReportWorker::reportFilled, this, &ReportScreen::onFilled);
+    connect(m_worker->worker(), &ReportWorker::namesRead, this, &ReportScreen::onNames);
+    m_namesRequest = m_worker->reportNames(kind);
     // The pending report opens on every service; the others wait for a name.
     m_filling = true;
     m_name->setEditText(member.calledOnly ? QStringLiteral("All") : QString());
     m_filling = false;
-    resize(px(12600), px(8400));
+    // The header row shows from the start; the rows follow when the worker answers.
+    m_rows = std::make_shared<ReportRows>();
+    m_grid->setRows(ServiceReport::layout(), m_rows);
+    // Wide enough for every column up to "Duration" beside the grid's vertical scroll bar.
+    int columns = 0;
+    const Grid layout = ServiceReport::layout();
+    for (int c = 0; c <= 9; ++c)
+        columns += px(layout.columnWidth(c));
+    const int needed =
+        columns + px(400) + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth() + 8;
+    resize(std::max(px(12600), needed), px(8400));
 }
 
 ReportScreen::~ReportScreen() {
     // The controls are deleted after the screen's own members; a focus change while they go must not refresh
     // a report whose connection is already gone.
+    m_pause->stop();
     for (QWidget* control : std::initializer_list<QWidget*>{m_name, m_from, m_to, m_showAll, m_show})
         control->disconnect(this);
 }
@@ -115,33 +137,41 @@ ReportFilter ReportScreen::filter() const {
     return {m_name->currentText(), m_from->date(), m_to->date(), m_showAll->isVisible() && m_showAll->isChecked()};
 }
 
-void ReportScreen::fillNames() {
-    if (!m_db)
-        return;
-    auto names = ServiceReport(*m_db, m_kind).filterNames();
-    if (!names)
-        return;
+void ReportScreen::onNames(const NamesAnswer& answer) {
+    if (answer.request != m_namesRequest || !answer.error.isEmpty())
+        return; // the filter list stays as it is; typed names still work
     m_filling = true;
     const QString text = m_name->currentText();
     m_name->clear();
-    m_name->addItems(*names);
+    m_name->addItems(answer.names);
     m_name->setEditText(text);
     m_filling = false;
+}
+
+void ReportScreen::askSoon() {
+    if (!m_filling)
+        m_pause->start();
 }
 
 void ReportScreen::refresh() {
     if (m_filling)
         return;
-    const ReportFilter f = filter();
+    m_pause->stop();
+    m_pending = m_worker->fillReport(m_kind, filter());
+    m_show->setEnabled(false);
+}
+
+void ReportScreen::onFilled(const ReportAnswer& answer) {
+    if (answer.request != m_pending)
+        return; // the filter changed since this question was asked
+    m_pending = 0;
+    m_show->setEnabled(true);
     // A refused query or a lost connection leaves the header row only.
-    ServiceReport::Filled filled{std::make_shared<ReportRows>(), {}};
-    if (m_db)
-        filled = ServiceReport(*m_db, m_kind).fill(f);
-    const std::optional<QString> average = ServiceReport::averageText(*filled.rows, f.showAll);
-    m_rows = filled.rows;
+    m_rows = answer.rows ? answer.rows : std::make_shared<ReportRows>();
     m_grid->setRows(ServiceReport::layout(), m_rows);
-    if (average)
-        m_average->setText(*average);
+    // With no rows the average cannot be computed and the label keeps its text.
+    if (answer.average)
+        m_average->setText(*answer.average);
 }
 
 ReportScreen* ReportScreen::current() {
@@ -265,9 +295,9 @@ void frmClearData::deleteSelected() {
         const auto [start, end] = selection();
         const QList<qint64> keys = DataClearing::selectedKeys(reportGrid(), start, end);
         if (!keys.isEmpty()) {
-            const Database* db = database();
-            const auto deleted = db ? DataClearing(*db).deleteTickets(keys)
-                                    : Result<int>::failure(QStringLiteral("The database connection is not open"));
+            station().openConnection();
+            const auto db = station().database();
+            const auto deleted = db ? DataClearing(**db).deleteTickets(keys) : Result<int>::failureFrom(db);
             if (!deleted)
                 station().prompt().message(
                     QStringLiteral("The tickets could not be deleted; none was deleted.\n%1").arg(deleted.error()), {},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reportworker.h"
 #include "reports/servicereport.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace parlowen {
 
@@ -24,8 +26,10 @@ class Station;
 // "Pending Reports"), and "Clear Data": the department report with "Delete Selected".
 //
 // It refreshes when it opens, on "Show", when the filter list is chosen from or its text changes, when a date
-// is picked and when "Show All" is clicked. Its queries run on a connection of its own. The report screen that
-// was active last is the current report of "Send to Excel".
+// is picked and when "Show All" is clicked. Its queries run on its report worker (a thread and connection of its
+// own), so the screen keeps drawing and taking keys while a long report is read; typed text asks once typing
+// pauses, and only the answer to the latest question is shown. The report screen that was active last is the
+// current report of "Send to Excel".
 class ReportScreen : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportScreen)
@@ -40,8 +44,10 @@ public:
     Grid reportGrid() const;
     ReportFilter filter() const;
 
-    // Runs the query with the current filter and shows its rows and average.
+    // Asks for the rows of the current filter now; they and the average are shown when they arrive.
     void refresh();
+    // A question in flight: "Show" is off until its answer is shown.
+    bool busy() const { return m_pending != 0; }
 
     // The report screen that was active most recently and is still open; null when none.
     static ReportScreen* current();
@@ -50,7 +56,6 @@ protected:
     ReportScreen(Station& station, ReportKind kind, const QString& objectName, bool clearing, QWidget* parent);
 
     Station& station() const { return m_station; }
-    const Database* database() const { return m_db.get(); }
     void addBottomButton(QPushButton* button, int twipsFromRight);
 
     bool event(QEvent* event) override;
@@ -59,12 +64,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void fillNames();
+    void askSoon();
+    void onFilled(const ReportAnswer& answer);
+    void onNames(const NamesAnswer& answer);
     void placeControls();
 
     Station& m_station;
     ReportKind m_kind;
-    std::shared_ptr<Database> m_db;
+    ReportWorkerThread* m_worker = nullptr;
+    quint64 m_pending = 0;
+    quint64 m_namesRequest = 0;
     std::shared_ptr<ReportRows> m_rows;
     QGroupBox* m_frame;
     QLabel* m_nameLabel;
@@ -76,6 +85,7 @@ private:
     QPushButton* m_close;
     GridView* m_grid;
     QLabel* m_average;
+    QTimer* m_pause;
     QList<QPair<QPushButton*, int>> m_bottomButtons;
     bool m_opened = false;
     bool m_filling = false;

@@ -3,10 +3,7 @@
 #include "core/station.h"
 #include "core/ui/gridview.h"
 #include "reports/sheetexport.h"
-#include "reports/ui/frmbackup.h"
-#include "reports/ui/frmcalldelete.h"
 #include "reports/ui/frmreport.h"
-#include "shell/ui/frmmain.h"
 
 namespace parlowen {
 
@@ -51,20 +48,6 @@ void sendToExcel(Station& station) {
         station.prompt().message(written.message, {}, Prompt::Icon::Critical);
         return;
     }
-}
-
-void wireReportScreens(frmMain& main, Station& station) {
-    auto screen = [&main, &station]<typename Screen>(const QString& name) {
-        main.registerScreen(name, [&station](QWidget* owner) -> QWidget* { return new Screen(station, owner); });
-    };
-    screen.operator()<frmReport>(QStringLiteral("frmReport"));
-    screen.operator()<frmRptServ>(QStringLiteral("frmRptServ"));
-    screen.operator()<frmRptCounter>(QStringLiteral("frmRptCounter"));
-    screen.operator()<frmPending>(QStringLiteral("frmPending"));
-    screen.operator()<frmClearData>(QStringLiteral("frmClearData"));
-    screen.operator()<frmcallDelete>(QStringLiteral("frmcallDelete"));
-    screen.operator()<frmBackup>(QStringLiteral("frmBackup"));
-    main.setActionHandler(QStringLiteral("sendto"), [&station]() { sendToExcel(station); });
 }
 
 } // namespace parlowen

@@ -8,7 +8,6 @@ namespace parlowen {
 
 class Station;
 class SpreadsheetOpener;
-class frmMain;
 
 // "Send to Excel": the grid of the current report screen (the report or clear-data screen active last) as a
 // new workbook in the user's documents folder, named after the screen's caption and the time, then opened
@@ -18,9 +17,5 @@ void sendToExcel(Station& station);
 // Where "Send to Excel" writes and what opens the file; tests point them elsewhere.
 void setExportFolder(const QString& folder); // empty: the user's documents folder
 void setSpreadsheetOpener(std::unique_ptr<SpreadsheetOpener> opener);
-
-// Makes the report family, "Clear Data", "Delete Call Data", "Backup & Restore" (its menu item stays switched
-// off) and "Send to Excel" live in the main window.
-void wireReportScreens(frmMain& main, Station& station);
 
 } // namespace parlowen

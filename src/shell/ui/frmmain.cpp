@@ -55,6 +55,7 @@ const QHash<QString, QString>& screenTable() {
         {QStringLiteral("servBase"), QStringLiteral("frmRptServ")},
         {QStringLiteral("cntBased"), QStringLiteral("frmRptCounter")},
         {QStringLiteral("pendRep"), QStringLiteral("frmPending")},
+        {QStringLiteral("stats"), QStringLiteral("frmStats")},
         {QStringLiteral("abtQ"), QStringLiteral("frmAbout")},
         {QStringLiteral("Command1"), QStringLiteral("frmTicket")},
         {QStringLiteral("Command2"), QStringLiteral("frmScroll")},
@@ -164,7 +165,8 @@ void frmMain::buildMenus() {
          {{"deptBased", "Department Based"},
           {"servBase", "Service Based"},
           {"cntBased", "Counter Based"},
-          {"pendRep", "Pending Report"}}},
+          {"pendRep", "Pending Report"},
+          {"stats", "Statistics"}}},
         {"About", "About", {{"abtQ", "About Parlowen"}}},
     };
     for (const Menu& m : menus) {
