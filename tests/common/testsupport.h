@@ -32,8 +32,8 @@ public:
     bool ask(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& text, const QString& title, const QString& defaultText) override;
 
-    QList<Shown> shown;        // messages, questions and input requests in order
-    QQueue<bool> answers;      // answers to ask(); empty → defaultAnswer
+    QList<Shown> shown;   // messages, questions and input requests in order
+    QQueue<bool> answers; // answers to ask(); empty → defaultAnswer
     bool defaultAnswer = true;
     QQueue<std::optional<QString>> inputs; // answers to input(); empty → cancelled
 
@@ -83,6 +83,14 @@ struct CtlRun {
 };
 CtlRun runCtl(const QStringList& arguments, int timeoutMs = 120000);
 QString ctlPath();
+
+// The PostgreSQL test server's folder (PARLOWEN_TEST_PGDIR, as scripts/test exports it); empty when the run
+// may not stop and start its server.
+QString testServerDir();
+// Stops the test server (pg_ctl stop with the mode "fast" or "immediate") or starts it again with the options
+// it last ran with. True when pg_ctl succeeded.
+bool stopTestServer(const QString& mode = QStringLiteral("fast"));
+bool startTestServer();
 
 // Shortcuts for test data.
 qint64 addDept(Database& db, const QString& name, const QString& type = QStringLiteral("Walk-In"), int active = 1);
