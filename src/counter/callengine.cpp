@@ -16,7 +16,7 @@ constexpr qint16 streakLimit = std::numeric_limits<qint16>::max();
 
 } // namespace
 
-CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
+CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, CounterSession& values,
                        Selection selection)
     : m_database(std::move(database))
     , m_clock(clock)
@@ -48,10 +48,12 @@ QString CallEngine::today() const {
 }
 
 QString CallEngine::pendingText() const {
-    return pendingPrefix + QString::number(m_state.pending);
+    return pendingPrefix + (m_state.pendingKnown ? QString::number(m_state.pending) : QStringLiteral("-"));
 }
 
 bool CallEngine::showBoth() const {
+    if (m_showBothFixed)
+        return *m_showBothFixed;
     return m_settings.showBoth(m_showBothDefault);
 }
 
@@ -125,7 +127,7 @@ Status CallEngine::select() {
 }
 
 Status CallEngine::priorityNext() {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const QString day = today();
     const QString one = db().dialect().limit(1);
 
@@ -261,8 +263,10 @@ Result<bool> CallEngine::takeTicket(const Row& row, bool whileWaiting, Record re
         grow(streak);
     // The call is made; a pending count that cannot be read keeps its last value.
     State refreshed = m_state;
-    if (refreshPending(refreshed))
+    if (refreshPending(refreshed)) {
         m_state.pending = refreshed.pending;
+        m_state.pendingKnown = true;
+    }
     return true;
 }
 
@@ -322,7 +326,7 @@ Status CallEngine::recordCallNow(Record record) {
 }
 
 Status CallEngine::recordCall(Record record, const State& state) {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const bool console = m_selection == Selection::ServiceOrder;
     const bool both = showBoth();
     QString drName;
@@ -442,13 +446,15 @@ Status CallEngine::getPending() {
         return c;
     State s = m_state;
     Status status = refreshPending(s);
-    if (status)
+    if (status) {
         m_state.pending = s.pending;
+        m_state.pendingKnown = true;
+    }
     return status;
 }
 
 Status CallEngine::refreshPending(State& state) {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const QString operation = QStringLiteral("Pending count");
     const QString count = QStringLiteral("select count(tickno) from tblTicket where call = '0' and tickDate = ? and ");
     auto byService = db().first(count + QStringLiteral("servAuto = ?"), {today(), int(v.counterServiceId)});

@@ -37,7 +37,10 @@ Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint32 id
 }
 
 void CounterRow::actAs(Station& station, CallEngine& engine) const {
-    StationValues& v = station.values();
+    actAs(station.values(), engine);
+}
+
+void CounterRow::actAs(CounterSession& v, CallEngine& engine) const {
     v.counterId = id;
     v.counterServiceId = serviceId;
     v.counterDisplayName = displayName;
