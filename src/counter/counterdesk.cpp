@@ -10,7 +10,7 @@ CounterDesk::CounterDesk(const Clock& clock, const Settings& settings, CallEngin
           [this]() -> Result<std::shared_ptr<Database>> {
               if (!m_db)
                   return Result<std::shared_ptr<Database>>::failure(Database::noConnectionText(),
-                                                                   ErrorKind::NoConnection);
+                                                                    ErrorKind::NoConnection);
               // The worker owns the connection; the engine borrows it for the request.
               return std::shared_ptr<Database>(std::shared_ptr<Database>(), m_db);
           },

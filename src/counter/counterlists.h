@@ -36,7 +36,9 @@ public:
     // The empty list with its header row and widths.
     Grid layout(List list) const { return layout(list, m_screen); }
     static Grid layout(List list, Screen screen);
-    static Grid emptyLayout(List list, bool console) { return layout(list, console ? Screen::Console : Screen::Terminal); }
+    static Grid emptyLayout(List list, bool console) {
+        return layout(list, console ? Screen::Console : Screen::Terminal);
+    }
     Filled fill(List list) const;
     Filled addAttend() const { return fill(List::Attended); }
     Filled addCancelled() const { return fill(List::Cancelled); }

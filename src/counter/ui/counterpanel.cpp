@@ -1,5 +1,6 @@
 #include "counter/ui/counterpanel.h"
 
+#include "core/logging.h"
 #include "core/lookups.h"
 #include "core/station.h"
 #include "core/ui/formstyle.h"
@@ -9,7 +10,6 @@
 #include "counter/counterrow.h"
 #include "counter/tokentransfer.h"
 #include "counter/ui/globalhotkeys.h"
-#include "core/logging.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,8 +175,7 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
         connect(next, &QAction::triggered, this, [this]() { nextAction(); });
         connect(recall, &QAction::triggered, this, [this]() { recallAction(); });
     }
-    connect(m_tabs, &QTabWidget::currentChanged, this,
-            [this](int index) { tabChanged(index); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
 
     m_buttonTimer = new QTimer(this);
     m_buttonTimer->setObjectName(QStringLiteral("Timer1"));
@@ -296,7 +295,6 @@ bool CounterPanel::shortcutsChecked() const {
     return m_shortcut->isChecked();
 }
 
-
 namespace {
 
 // What a person reads when an action failed: the kind of failure in plain words; the detail goes to the log.
@@ -351,6 +349,14 @@ bool CounterPanel::request(Act act, const QString& operation, bool quiet, Work w
             m_inFlight.remove(int(act));
             if (act == Act::Refresh)
                 m_refreshHold.reset();
+            const int key = act == Act::Next      ? 0
+                            : act == Act::Recall  ? 1
+                            : act == Act::Third   ? 2
+                            : act == Act::Refresh ? 3
+                                                  : -1;
+            if (key >= 0 && m_keysWaiting.remove(key))
+                QMetaObject::invokeMethod(
+                    this, [this, key]() { hotKey(key); }, Qt::QueuedConnection);
             if (!reply) {
                 report(operation, Status::of(reply), quiet);
             } else {
@@ -472,8 +478,8 @@ QString CounterPanel::start() {
         },
         [this, console](const Reply& reply) {
             if (!console)
-                emit captionRead(reply.session.counterName + QStringLiteral(" [") +
-                                 reply.session.counterDisplayName + QLatin1Char(']'));
+                emit captionRead(reply.session.counterName + QStringLiteral(" [") + reply.session.counterDisplayName +
+                                 QLatin1Char(']'));
             if (reply.counters)
                 showCounters(*reply.counters);
             if (console) {
@@ -568,6 +574,13 @@ void CounterPanel::refreshTick() {
 }
 
 void CounterPanel::hotKey(int id) {
+    // A key is the button's action itself and runs even while the button rests after a call; pressed again while
+    // its request is in flight, it runs once more when that request has come back (never two at once).
+    const Act act = id == 0 ? Act::Next : id == 1 ? Act::Recall : id == 2 ? Act::Third : Act::Refresh;
+    if (id >= 0 && id < 4 && inFlight(act)) {
+        m_keysWaiting.insert(id);
+        return;
+    }
     switch (id) {
     case 0:
         nextAction();
@@ -589,6 +602,7 @@ void CounterPanel::hotKey(int id) {
 void CounterPanel::nextAction() {
     if (inFlight(Act::Next))
         return;
+    // The hidden menu and the key run Next also while the button rests.
     lockCallButtons();
     request(Act::Next, QStringLiteral("Next"), false,
             [](CounterDesk& desk, Database&, Reply& reply) { reply.status = desk.engine().next(); });
@@ -629,16 +643,19 @@ void CounterPanel::fillList(CounterLists::List list, bool quiet) {
         m_listsWanted.insert(int(list));
         return;
     }
-    request(act, CounterLists::listName(list), quiet, [list](CounterDesk& desk, Database&, Reply& reply) {
-        reply.lists.append({list, desk.lists().fill(list)});
-    }, [this](const Reply&) {
-        if (m_listsWanted.isEmpty())
-            return;
-        const auto wanted = *m_listsWanted.begin();
-        m_listsWanted.remove(wanted);
-        QMetaObject::invokeMethod(this, [this, wanted]() { fillList(CounterLists::List(wanted), true); },
-                                  Qt::QueuedConnection);
-    });
+    request(
+        act, CounterLists::listName(list), quiet,
+        [list](CounterDesk& desk, Database&, Reply& reply) {
+            reply.lists.append({list, desk.lists().fill(list)});
+        },
+        [this](const Reply&) {
+            if (m_listsWanted.isEmpty())
+                return;
+            const auto wanted = *m_listsWanted.begin();
+            m_listsWanted.remove(wanted);
+            QMetaObject::invokeMethod(
+                this, [this, wanted]() { fillList(CounterLists::List(wanted), true); }, Qt::QueuedConnection);
+        });
 }
 
 void CounterPanel::showList(CounterLists::List list, const CounterLists::Filled& f) {
@@ -718,11 +735,10 @@ void CounterPanel::callFromList(CounterLists::List list, int row) {
         return;
     // The terminal's Pending list calls with the counter's display name as the kind ("Report" records a report).
     const bool pending = list == CounterLists::List::Pending;
-    request(Act::Call, QStringLiteral("Call"), false,
-            [key, pending](CounterDesk& desk, Database&, Reply& reply) {
-                const QString kind = pending ? desk.session().counterDisplayName : QString();
-                reply.status = desk.engine().callThis(static_cast<qint32>(key), kind);
-            });
+    request(Act::Call, QStringLiteral("Call"), false, [key, pending](CounterDesk& desk, Database&, Reply& reply) {
+        const QString kind = pending ? desk.session().counterDisplayName : QString();
+        reply.status = desk.engine().callThis(static_cast<qint32>(key), kind);
+    });
 }
 
 void CounterPanel::tabChanged(int index) {
@@ -750,22 +766,22 @@ void CounterPanel::tabChanged(int index) {
 void CounterPanel::addTokens() {
     if (isConsole())
         return;
-    request(Act::Tokens, QStringLiteral("The token list"), true,
-            [](CounterDesk& desk, Database& db, Reply& reply) {
-                auto tokens =
-                    TokenTransfer(db).addTokens(desk.clock().todayText(), desk.session().counterServiceId);
-                if (tokens)
-                    reply.tokens = *tokens;
-                else
-                    reply.status = Status::of(tokens);
-                if (auto names = TokenTransfer(db).addcount())
-                    reply.counters = *names;
-            },
-            [this](const Reply& reply) {
-                showTokens(reply.tokens.value_or(QList<TokenTransfer::Token>()));
-                if (reply.counters)
-                    showCounters(*reply.counters);
-            });
+    request(
+        Act::Tokens, QStringLiteral("The token list"), true,
+        [](CounterDesk& desk, Database& db, Reply& reply) {
+            auto tokens = TokenTransfer(db).addTokens(desk.clock().todayText(), desk.session().counterServiceId);
+            if (tokens)
+                reply.tokens = *tokens;
+            else
+                reply.status = Status::of(tokens);
+            if (auto names = TokenTransfer(db).addcount())
+                reply.counters = *names;
+        },
+        [this](const Reply& reply) {
+            showTokens(reply.tokens.value_or(QList<TokenTransfer::Token>()));
+            if (reply.counters)
+                showCounters(*reply.counters);
+        });
 }
 
 void CounterPanel::showTokens(const QList<TokenTransfer::Token>& tokens) {
@@ -793,16 +809,17 @@ void CounterPanel::showCounters(const QStringList& names) {
 
 void CounterPanel::showServiceLine() {
     const QString name = m_counterList->currentText();
-    request(Act::ServiceLine, QStringLiteral("The service line"), true,
-            [name](CounterDesk&, Database& db, Reply& reply) {
-                auto line = TokenTransfer(db).serviceLine(name);
-                if (line)
-                    reply.serviceLine = *line;
-            },
-            [this](const Reply& reply) {
-                if (reply.serviceLine)
-                    m_serviceLine->setText(*reply.serviceLine);
-            });
+    request(
+        Act::ServiceLine, QStringLiteral("The service line"), true,
+        [name](CounterDesk&, Database& db, Reply& reply) {
+            auto line = TokenTransfer(db).serviceLine(name);
+            if (line)
+                reply.serviceLine = *line;
+        },
+        [this](const Reply& reply) {
+            if (reply.serviceLine)
+                m_serviceLine->setText(*reply.serviceLine);
+        });
 }
 
 void CounterPanel::transfer() {
@@ -816,24 +833,25 @@ void CounterPanel::transfer() {
     const qint64 key = m_tokenList->itemData(index).toLongLong();
     const QString target = m_counterList->currentText();
     const QString note = m_note->text();
-    request(Act::Transfer, QStringLiteral("The transfer"), false,
-            [key, target, note](CounterDesk& desk, Database& db, Reply& reply) {
-                auto outcome = TokenTransfer(db).transfer(key, target, desk.session().counterId, note);
-                if (!outcome) {
-                    reply.status = Status::of(outcome);
-                    return;
-                }
-                reply.transferred = *outcome;
-                if (*outcome == TokenTransfer::Outcome::Updated)
-                    desk.engine().clearCurrentTicket();
-            },
-            [this](const Reply& reply) {
-                // An unknown or the own counter, or a ticket gone meanwhile: nothing is made.
-                if (reply.transferred != TokenTransfer::Outcome::Updated)
-                    return;
-                m_station.prompt().message(QStringLiteral("Updated"));
-                addTokens();
-            });
+    request(
+        Act::Transfer, QStringLiteral("The transfer"), false,
+        [key, target, note](CounterDesk& desk, Database& db, Reply& reply) {
+            auto outcome = TokenTransfer(db).transfer(key, target, desk.session().counterId, note);
+            if (!outcome) {
+                reply.status = Status::of(outcome);
+                return;
+            }
+            reply.transferred = *outcome;
+            if (*outcome == TokenTransfer::Outcome::Updated)
+                desk.engine().clearCurrentTicket();
+        },
+        [this](const Reply& reply) {
+            // An unknown or the own counter, or a ticket gone meanwhile: nothing is made.
+            if (reply.transferred != TokenTransfer::Outcome::Updated)
+                return;
+            m_station.prompt().message(QStringLiteral("Updated"));
+            addTokens();
+        });
 }
 
 void CounterPanel::chooseService() {
@@ -844,30 +862,31 @@ void CounterPanel::chooseService() {
         m_serviceAgain = true; // the latest name is checked when the running check ends
         return;
     }
-    request(Act::Service, QStringLiteral("Select Service"), false,
-            [name](CounterDesk& desk, Database& db, Reply& reply) {
-                if (auto id = getServiceId(db, name))
-                    desk.session().counterServiceId = *id;
-                auto has = consoleservices::hasTickets(db, name);
-                reply.usable = has && *has;
-                if (*reply.usable) {
-                    reply.status = desk.engine().getLast();
-                    if (Status pending = desk.engine().getPending(); reply.status && !pending)
-                        reply.status = pending;
-                }
-                reply.lists.append({CounterLists::List::Pending, desk.lists().fill(CounterLists::List::Pending)});
-            },
-            [this](const Reply& reply) {
-                m_station.values().counterServiceId = reply.session.counterServiceId;
-                const bool usable = reply.usable.value_or(false);
-                m_recallAllowed = usable;
-                m_nextAllowed = usable;
-                m_thirdAllowed = usable;
-                if (m_serviceAgain) {
-                    m_serviceAgain = false;
-                    QMetaObject::invokeMethod(this, &CounterPanel::chooseService, Qt::QueuedConnection);
-                }
-            });
+    request(
+        Act::Service, QStringLiteral("Select Service"), false,
+        [name](CounterDesk& desk, Database& db, Reply& reply) {
+            if (auto id = getServiceId(db, name))
+                desk.session().counterServiceId = *id;
+            auto has = consoleservices::hasTickets(db, name);
+            reply.usable = has && *has;
+            if (*reply.usable) {
+                reply.status = desk.engine().getLast();
+                if (Status pending = desk.engine().getPending(); reply.status && !pending)
+                    reply.status = pending;
+            }
+            reply.lists.append({CounterLists::List::Pending, desk.lists().fill(CounterLists::List::Pending)});
+        },
+        [this](const Reply& reply) {
+            m_station.values().counterServiceId = reply.session.counterServiceId;
+            const bool usable = reply.usable.value_or(false);
+            m_recallAllowed = usable;
+            m_nextAllowed = usable;
+            m_thirdAllowed = usable;
+            if (m_serviceAgain) {
+                m_serviceAgain = false;
+                QMetaObject::invokeMethod(this, &CounterPanel::chooseService, Qt::QueuedConnection);
+            }
+        });
 }
 
 } // namespace parlowen

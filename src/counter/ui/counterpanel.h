@@ -156,9 +156,10 @@ private:
     bool m_nextAllowed = true;
     bool m_recallAllowed = true;
     bool m_thirdAllowed = true;
-    QSet<int> m_listsWanted; // lists asked for while another list was being read
+    QSet<int> m_keysWaiting;     // keys pressed again while their request was in flight
+    QSet<int> m_listsWanted;     // lists asked for while another list was being read
     bool m_serviceAgain = false; // the service name changed while its check was in flight
-    QSet<int> m_listsFilled; // lists read at least once, whose count the tab may show
+    QSet<int> m_listsFilled;     // lists read at least once, whose count the tab may show
     int m_tickCount = 0;
 
     QLabel* m_status = nullptr;

@@ -29,7 +29,7 @@ struct frmTicket::Desk {
               [this]() -> Result<std::shared_ptr<Database>> {
                   if (!db)
                       return Result<std::shared_ptr<Database>>::failure(Database::noConnectionText(),
-                                                                       ErrorKind::NoConnection);
+                                                                        ErrorKind::NoConnection);
                   return std::shared_ptr<Database>(std::shared_ptr<Database>(), db);
               },
               station.clock(), station.values(), printout, nullptr) {}
@@ -131,8 +131,7 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_waitNotice = new QTimer(this);
     m_waitNotice->setSingleShot(true);
     m_waitNotice->setInterval(400);
-    connect(m_waitNotice, &QTimer::timeout, this,
-            [this]() { showNotice(QStringLiteral("Please wait…"), 32, 60000); });
+    connect(m_waitNotice, &QTimer::timeout, this, [this]() { showNotice(QStringLiteral("Please wait…"), 32, 60000); });
 
     m_worker = new DbWorker(station.ownConnectionInfo(), station.limits(), QStringLiteral("kiosk"), this);
     // A visitor waits a few seconds at most before being told to wait or ask at the desk.
