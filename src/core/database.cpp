@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/logging.h"
+
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
@@ -294,10 +296,11 @@ template <typename Fn> auto Database::run(const QString& sql, const QVariantList
             m_failedInTransaction.push_back(std::move(query));
         if (m_dialect->isBusy(error))
             return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
-        if (m_dialect->isTimeout(error))
-            return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) +
-                                  QLatin1Char(')'),
-                              ErrorKind::Timeout);
+        if (m_dialect->isTimeout(error)) {
+            // The server's own words (with the statement it was running) are for the log, not for people.
+            qCInfo(lcDb).noquote() << "Statement timed out:" << describe(error);
+            return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
+        }
         if (m_dialect->isConflict(error))
             return R::failure(describe(error), ErrorKind::Conflict);
         if (m_dialect->isUniqueViolation(error))
