@@ -140,6 +140,8 @@ private slots:
     void consoleAdminCloseHidesAndCallShows();
     void consoleCounterCloseAsks();
     void consoleHotKeys();
+    void keysWorkInTheFocusedWindow_data();
+    void keysWorkInTheFocusedWindow();
 
 private:
     frmCall* openTerminal(bool transferOnly = false);
@@ -877,6 +879,41 @@ void TestCounterScreens::consoleHotKeys() {
     child<QPushButton>(screen, "cmdClose")->click();
     settle();
     QVERIFY(!keysOf->isRegistered(0));
+}
+
+void TestCounterScreens::keysWorkInTheFocusedWindow_data() {
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("console, counter log-in") << true << false;
+    QTest::newRow("console, administrator") << true << true;
+    QTest::newRow("terminal, administrator") << false << true;
+}
+
+void TestCounterScreens::keysWorkInTheFocusedWindow() {
+    // "Register Shortcuts" off: no system-wide keys and no message, but F4 to F7 act in the screen's own window.
+    QFETCH(bool, console);
+    QFETCH(bool, admin);
+    m_t->station().values().isAdmin = admin;
+    m_t->station().settings().save(keys::ShortcutConsole, "0");
+    m_t->station().settings().save(keys::ShortcutTerminal, "0");
+    add(m_serviceA, 1);
+    add(m_serviceA, 2);
+    QWidget* screen = console ? static_cast<QWidget*>(openConsole()) : static_cast<QWidget*>(openTerminal());
+    CounterPanel* panel = screen->findChild<CounterPanel*>();
+    QVERIFY(panel);
+    QVERIFY(!panel->hotKeys());
+    QVERIFY(m_t->prompt().shown.isEmpty());
+    // One house font on both counter screens.
+    QCOMPARE(child<QLabel>(screen, "lblStatus")->font().family(), QString("Century Gothic"));
+    QApplication::setActiveWindow(screen);
+    QTRY_VERIFY(screen->isActiveWindow());
+    QTest::keyClick(screen, Qt::Key_F4);
+    QTRY_COMPARE(label(screen, "lblToken"), QString("A1"));
+    settle();
+    QTest::keyClick(screen, Qt::Key_F4);
+    QTRY_COMPARE(label(screen, "lblToken"), QString("A2"));
+    settle();
+    QCOMPARE(callCount(1) + callCount(2), qint64(2));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestCounterScreens)
