@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -128,8 +129,15 @@ void TestCounterFault::init() {
 }
 
 void TestCounterFault::cleanup() {
+    // Windows without an owner are deleted; a deletion may take owned windows with it.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        delete w;
+        windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (w && !w->parentWidget())
+            delete w.data();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_t.reset();
 }
 
