@@ -19,6 +19,7 @@
 #include "reports/ui/frmreport.h"
 #include "reports/ui/frmstats.h"
 #include "reports/ui/sendtoexcel.h"
+#include "shell/ui/frmchpass.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
 #include "ticketing/ui/frmbulk.h"
@@ -37,6 +38,21 @@ template <typename Screen> frmMain::ScreenFactory catalogueScreen(Station& stati
             return open;
         return new Screen(station, owner);
     };
+}
+
+// "Change Password" on a counter screen's Settings tab opens the shell's password screen for the counter, one
+// per screen.
+void wirePasswordChange(CounterPanel& panel, Station& station) {
+    QObject::connect(&panel, &CounterPanel::changePasswordClicked, &panel, [&panel, &station]() {
+        QWidget* screen = panel.findChild<frmChPass*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!screen) {
+            screen = new frmChPass(station, &panel);
+            screen->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        screen->show();
+        screen->raise();
+        screen->activateWindow();
+    });
 }
 
 } // namespace
@@ -69,14 +85,18 @@ void wireScreens(frmMain& main, Station& station) {
             markScreenClosing(open);
             open->close();
         }
-        return new frmCall(station, owner);
+        auto* terminal = new frmCall(station, owner);
+        wirePasswordChange(terminal->panel(), station);
+        return terminal;
     });
     main.registerScreen(QStringLiteral("frmSelService"),
                         [&station](QWidget* owner) -> QWidget* { return new frmSelService(station, owner); });
     main.registerScreen(QStringLiteral("frmCallAdmin"), [&station](QWidget*) -> QWidget* {
         if (frmCallAdmin* open = findScreen<frmCallAdmin>())
             return open;
-        return new frmCallAdmin(station);
+        auto* console = new frmCallAdmin(station);
+        wirePasswordChange(console->panel(), station);
+        return console;
     });
 
     // Reports, statistics, clearing, backup (its menu item stays switched off) and "Send to Excel" for the report
@@ -104,6 +124,7 @@ void wireScreens(frmMain& main, Station& station) {
 void wireCounterLogin(Shell& shell, Station& station) {
     shell.setCounterScreenFactory([&shell, &station](const QString&) -> QWidget* {
         auto* console = new frmCallAdmin(station);
+        wirePasswordChange(console->panel(), station);
         QObject::connect(console, &frmCallAdmin::programEnd, &shell, &Shell::endProgram);
         return console;
     });

@@ -653,9 +653,11 @@ template <typename R> R Database::failureOf(const QSqlError& error) const {
             return R::failure(problem);
         }
     }
-    if (m_dialect->isTimeout(error))
-        return R::failure(busyMessage(m_limits.lockWaitMs) + QStringLiteral(" (") + describe(error) + QLatin1Char(')'),
-                          ErrorKind::Timeout);
+    if (m_dialect->isTimeout(error)) {
+        // The server's own words (with the statement it was running) are for the log, not for people.
+        qCInfo(lcDb).noquote() << "Statement timed out:" << describe(error);
+        return R::failure(busyMessage(m_limits.lockWaitMs), ErrorKind::Timeout);
+    }
     if (m_dialect->isConflict(error))
         return R::failure(describe(error), ErrorKind::Conflict);
     if (m_dialect->isUniqueViolation(error))

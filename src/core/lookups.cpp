@@ -10,7 +10,7 @@ namespace {
 Result<QVariant> firstValue(const Database& db, const QString& sql, const QVariant& argument) {
     auto row = db.first(sql, {argument});
     if (!row)
-        return Result<QVariant>::failure(row.error());
+        return Result<QVariant>::failureFrom(row);
     return row->has_value() ? (*row)->value(0) : QVariant();
 }
 
@@ -21,7 +21,7 @@ Result<Int> keyByName(const Database& db, const QString& column, const QString& 
                         QStringLiteral("select %1 from %2 where %3 order by %1").arg(column, table, db.dialect().nameEquals(nameColumn)),
                         name);
     if (!v)
-        return Result<Int>::failure(v.error());
+        return Result<Int>::failureFrom(v);
     return static_cast<Int>(v->toLongLong());
 }
 
@@ -29,7 +29,7 @@ Result<QString> textByKey(const Database& db, const QString& column, const QStri
                           qint64 key) {
     auto v = firstValue(db, QStringLiteral("select %1 from %2 where %3 = ?").arg(column, table, keyColumn), key);
     if (!v)
-        return Result<QString>::failure(v.error());
+        return Result<QString>::failureFrom(v);
     return v->toString();
 }
 
@@ -51,7 +51,7 @@ Result<QString> getCounterName(Station& station, qint32 key) {
     auto row = station.db()->first(
         QStringLiteral("select contName, displayName from tblCounter where cntAuto = ?"), {key});
     if (!row)
-        return Result<QString>::failure(row.error());
+        return Result<QString>::failureFrom(row);
     if (!row->has_value())
         return QString();
     station.values().counterDisplayName = (*row)->text(1);
@@ -83,7 +83,7 @@ Result<qint32> getThemeId(const Database& db, const QString& name) {
 Result<bool> isReferenced(const Database& db, const QString& table, const QString& column, qint32 key) {
     auto row = db.first(QStringLiteral("select 1 from %1 where %2 = ?%3").arg(table, column, db.dialect().limit(1)), {key});
     if (!row)
-        return Result<bool>::failure(row.error());
+        return Result<bool>::failureFrom(row);
     return row->has_value();
 }
 

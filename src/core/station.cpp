@@ -206,6 +206,12 @@ Result<std::shared_ptr<Database>> Station::openOwnConnection() const {
     return Database::open(effectiveConnection(), m_limits);
 }
 
+ConnectionInfo Station::ownConnectionInfo() const {
+    if (!m_pathProblem.isEmpty())
+        return {};
+    return effectiveConnection();
+}
+
 void ConsolePrompt::message(const QString& text, const QString& title, Icon) {
     QTextStream err(stderr);
     if (!title.isEmpty())

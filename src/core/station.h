@@ -14,16 +14,24 @@
 
 namespace parlowen {
 
-// Values a station holds for the whole run, shared by its screens.
-struct StationValues {
-    bool isAdmin = false;
-    QString loginUserName;
-    int loginUserId = 0;
+// The counter a station acts as: its key, its service, its names on the call rows and its count of calls since
+// the last report. Every counter screen keeps one of its own, read from its counter row when it opens, so a
+// console and a terminal open in one program never change each other's; the log-in keeps its own as part of
+// the station's values (the counter an operator logged in as, which a command acts for).
+struct CounterSession {
     qint32 counterId = 0;
     qint32 counterServiceId = 0;
     QString counterName;
     QString counterDisplayName;
     qint16 callsSinceReport = 0;
+};
+
+// Values a station holds for the whole run: the log-in (with its counter session), the display's theme,
+// the news speed and the copies per ticket.
+struct StationValues : CounterSession {
+    bool isAdmin = false;
+    QString loginUserName;
+    int loginUserId = 0;
     qint32 currentThemeId = 0;
     int scrollSpeed = 30;
     int printCopies = 1;
@@ -92,6 +100,9 @@ public:
     // A connection of its own with the station's connection values, for a consumer that keeps it for long
     // (a notification subscription, a worker thread). Opening it never touches the shared one.
     Result<std::shared_ptr<Database>> openOwnConnection() const;
+    // The connection values an own connection is opened with (for a worker that opens it on its own thread);
+    // empty host and file when path.txt could not be read whole.
+    ConnectionInfo ownConnectionInfo() const;
     // The waits of the station's connections (the shared one from its next opening, and its own ones).
     void setLimits(const DatabaseLimits& limits) { m_limits = limits; }
     const DatabaseLimits& limits() const { return m_limits; }

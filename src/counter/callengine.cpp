@@ -99,7 +99,7 @@ QList<CallEngine::Statement> CallEngine::statements(const SqlDialect& d, const Q
             {QStringLiteral("pending, terminal"), pendingSql(true), {day, serviceId, day, counterId}}};
 }
 
-CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
+CallEngine::CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, CounterSession& values,
                        Selection selection)
     : m_database(std::move(database))
     , m_clock(clock)
@@ -131,10 +131,12 @@ QString CallEngine::today() const {
 }
 
 QString CallEngine::pendingText() const {
-    return pendingPrefix + QString::number(m_state.pending);
+    return pendingPrefix + (m_state.pendingKnown ? QString::number(m_state.pending) : QStringLiteral("-"));
 }
 
 bool CallEngine::showBoth() const {
+    if (m_showBothFixed)
+        return *m_showBothFixed;
     return m_settings.showBoth(m_showBothDefault);
 }
 
@@ -208,7 +210,7 @@ Status CallEngine::select() {
 }
 
 Status CallEngine::priorityNext() {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const QString day = today();
     const SqlDialect& d = db().dialect();
 
@@ -332,8 +334,10 @@ Result<bool> CallEngine::takeTicket(const Row& row, bool whileWaiting, Record re
         grow(streak);
     // The call is made; a pending count that cannot be read keeps its last value.
     State refreshed = m_state;
-    if (refreshPending(refreshed))
+    if (refreshPending(refreshed)) {
         m_state.pending = refreshed.pending;
+        m_state.pendingKnown = true;
+    }
     return true;
 }
 
@@ -397,7 +401,7 @@ Status CallEngine::recordCallNow(Record record) {
 }
 
 Status CallEngine::recordCall(Record record, const State& state, CallRow how, QString& refused) {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const bool console = m_selection == Selection::ServiceOrder;
     const bool both = showBoth();
     QString drName;
@@ -517,13 +521,15 @@ Status CallEngine::getPending() {
         return c;
     State s = m_state;
     Status status = refreshPending(s);
-    if (status)
+    if (status) {
         m_state.pending = s.pending;
+        m_state.pendingKnown = true;
+    }
     return status;
 }
 
 Status CallEngine::refreshPending(State& state) {
-    const StationValues& v = m_values;
+    const CounterSession& v = m_values;
     const bool terminal = m_selection == Selection::Priority;
     QVariantList params = {today(), int(v.counterServiceId)};
     if (terminal)

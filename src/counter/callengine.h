@@ -11,7 +11,7 @@ namespace parlowen {
 class Clock;
 class Settings;
 class Station;
-struct StationValues;
+struct CounterSession;
 
 // The calls of one counter station: choosing and taking the next waiting ticket, calling a ticket picked by
 // hand, the call rows read by the public display, recall, finish, cancel, the last served ticket and the
@@ -45,10 +45,11 @@ public:
     static inline const QString reportKind = QStringLiteral("Report");
     static inline const QString reportDrName = QStringLiteral("Lab Report");
 
-    // values: the station's counterId, counterServiceId, counter names and callsSinceReport, read and changed.
-    CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, StationValues& values,
+    // session: the counter the engine calls for (counterId, counterServiceId, counter names and
+    // callsSinceReport), read and changed by the operations.
+    CallEngine(DatabaseSource database, const Clock& clock, const Settings& settings, CounterSession& session,
                Selection selection);
-    // The station's shared connection, clock, settings and values.
+    // The station's shared connection, clock and settings, for the log-in's counter session.
     CallEngine(Station& station, Selection selection);
     ~CallEngine();
 
@@ -61,10 +62,15 @@ public:
     const QString& statusText() const { return m_state.statusText; }
     const QString& lastServedText() const { return m_state.lastServedText; }
     qint64 pendingCount() const { return m_state.pending; }
+    // False until a pending count has been read; the text then shows a dash instead of a count never read.
+    bool pendingKnown() const { return m_state.pendingKnown; }
     QString pendingText() const;
 
     // The default of the show-both setting: the state of the screen's check box.
     void setShowBothDefault(bool on) { m_showBothDefault = on; }
+    // The show-both setting as the screen read it for this request (a request run on a worker thread reads no
+    // settings); without it the setting is read when a call row is written.
+    void setShowBoth(std::optional<bool> on) { m_showBothFixed = on; }
     bool showBoth() const;
     // Console only: the counter names its call rows carry.
     void setConsoleNames(const ConsoleNames& names) { m_console = names; }
@@ -120,6 +126,7 @@ private:
         QString statusText;
         QString lastServedText;
         qint64 pending = 0;
+        bool pendingKnown = false;
         qint16 callsSinceReport = 0;
     };
     enum class Record { Call, Report };
@@ -161,11 +168,12 @@ private:
     DatabaseSource m_database;
     const Clock& m_clock;
     const Settings& m_settings;
-    StationValues& m_values;
+    CounterSession& m_values;
     std::shared_ptr<Database> m_db;
     Selection m_selection;
     State m_state;
     bool m_showBothDefault = false;
+    std::optional<bool> m_showBothFixed;
     ConsoleNames m_console;
     QString m_attendedSelection;
     QString m_operation;

@@ -14,7 +14,7 @@ Result<bool> hasTickets(const Database& db, const QString& serviceName) {
                             db.dialect().nameEquals(QStringLiteral("tblService.servName")) + db.dialect().limit(1),
                         {serviceName});
     if (!row)
-        return Result<bool>::failure(row.error());
+        return Result<bool>::failureFrom(row);
     return row->has_value();
 }
 

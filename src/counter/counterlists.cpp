@@ -94,8 +94,22 @@ QString CounterLists::caption(List list, int count) {
     return {};
 }
 
-Grid CounterLists::layout(List list) const {
-    const bool console = m_screen == Screen::Console;
+QString CounterLists::unknownCaption(List list) {
+    switch (list) {
+    case List::Attended:
+        return QStringLiteral("Attended");
+    case List::Cancelled:
+        return QStringLiteral("Cancelled -");
+    case List::Transfered:
+        return QStringLiteral("Transfred -");
+    case List::Pending:
+        return QStringLiteral("Pending : -");
+    }
+    return {};
+}
+
+Grid CounterLists::layout(List list, Screen screen) {
+    const bool console = screen == Screen::Console;
     // Five columns after the key on every console list; the terminal's Transfered list has seven.
     switch (list) {
     case List::Attended:

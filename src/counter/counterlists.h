@@ -34,7 +34,11 @@ public:
     void setCounter(qint32 counterId, qint32 serviceId);
 
     // The empty list with its header row and widths.
-    Grid layout(List list) const;
+    Grid layout(List list) const { return layout(list, m_screen); }
+    static Grid layout(List list, Screen screen);
+    static Grid emptyLayout(List list, bool console) {
+        return layout(list, console ? Screen::Console : Screen::Terminal);
+    }
     Filled fill(List list) const;
     Filled addAttend() const { return fill(List::Attended); }
     Filled addCancelled() const { return fill(List::Cancelled); }
@@ -49,6 +53,8 @@ public:
     // The caption of the list's tab once the list is filled: "Attended", "Cancelled 2", "Transfred 1",
     // "Pending : 3".
     static QString caption(List list, int count);
+    // The caption of a list whose count could not be read yet: a dash instead of a count ("Pending : -").
+    static QString unknownCaption(List list);
 
 private:
     const Database& m_db;

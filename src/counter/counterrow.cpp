@@ -13,7 +13,7 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
                             db.dialect().limit(1),
                         {name});
     if (!row)
-        return Result<std::optional<CounterRow>>::failure(row.error());
+        return Result<std::optional<CounterRow>>::failureFrom(row);
     if (!row->has_value())
         return std::optional<CounterRow>();
     const Row& r = **row;
@@ -30,14 +30,17 @@ Result<std::optional<CounterRow>> CounterRow::byName(const Database& db, const Q
 Result<std::optional<CounterRow>> CounterRow::byId(const Database& db, qint32 id) {
     auto row = db.first(QStringLiteral("select contName from tblCounter where cntAuto = ?"), {int(id)});
     if (!row)
-        return Result<std::optional<CounterRow>>::failure(row.error());
+        return Result<std::optional<CounterRow>>::failureFrom(row);
     if (!row->has_value())
         return std::optional<CounterRow>();
     return byName(db, (**row).text(0));
 }
 
 void CounterRow::actAs(Station& station, CallEngine& engine) const {
-    StationValues& v = station.values();
+    actAs(station.values(), engine);
+}
+
+void CounterRow::actAs(CounterSession& v, CallEngine& engine) const {
     v.counterId = id;
     v.counterServiceId = serviceId;
     v.counterDisplayName = displayName;

@@ -11,6 +11,7 @@ namespace parlowen {
 class CallEngine;
 class Database;
 class Station;
+struct CounterSession;
 
 // The counter a station acts as, read from its tblCounter row.
 struct CounterRow {
@@ -28,6 +29,8 @@ struct CounterRow {
 
     // Makes the station act as this counter the way its screen does when it opens: the terminal keeps the
     // counter's names for its call rows, the console writes its own names and empties counterName.
+    void actAs(CounterSession& session, CallEngine& engine) const;
+    // The same for the log-in's session (a command acting as the counter).
     void actAs(Station& station, CallEngine& engine) const;
 };
 

@@ -19,7 +19,7 @@ Result<QList<TokenTransfer::Token>> TokenTransfer::addTokens(const QString& toda
                                            "order by tickno asc"),
                             {today, int(serviceId)});
     if (!rows)
-        return Result<QList<Token>>::failure(rows.error());
+        return Result<QList<Token>>::failureFrom(rows);
     QList<Token> tokens;
     for (const Row& r : *rows)
         tokens.append({r.text(0), r.number(1)});
@@ -37,7 +37,7 @@ Result<QString> TokenTransfer::serviceLine(const QString& counterName) const {
                               m_db.dialect().nameEquals(QStringLiteral("tblCounter.contName")),
                           {counterName});
     if (!row)
-        return Result<QString>::failure(row.error());
+        return Result<QString>::failureFrom(row);
     return row->has_value() ? servicePrefix + (**row).text(0) : servicePrefix + QStringLiteral("Not Found");
 }
 
@@ -45,7 +45,7 @@ Result<TokenTransfer::Outcome> TokenTransfer::transfer(qint64 ticketKey, const Q
                                                        const QString& note) const {
     auto targetId = getCounterId(m_db, target);
     if (!targetId)
-        return Result<Outcome>::failure(targetId.error());
+        return Result<Outcome>::failureFrom(targetId);
     if (*targetId == 0)
         return Outcome::UnknownCounter;
     if (*targetId == ownCounter)
@@ -55,7 +55,7 @@ Result<TokenTransfer::Outcome> TokenTransfer::transfer(qint64 ticketKey, const Q
                                             "ref = ? where tickAuto = ?"),
                              {*targetId, note, ticketKey});
     if (!changed)
-        return Result<Outcome>::failure(changed.error());
+        return Result<Outcome>::failureFrom(changed);
     return *changed > 0 ? Outcome::Updated : Outcome::NoTicket;
 }
 

@@ -52,7 +52,7 @@ Status KioskMenu::addDept(const QString& type) {
                       QStringLiteral(" and active = ? order by deptAuto"),
                   {type, 1});
     if (!rows)
-        return Status::failure(rows.error());
+        return Status::of(rows);
     for (const Row& r : *rows) {
         const int row = m_grid.addRow();
         m_grid.setText(row, 0, r.text(0));
@@ -79,7 +79,7 @@ Status KioskMenu::addServ(qint32 deptKey) {
                 m_grid.setText(row, 1, r.text(1) + QLatin1Char('\n') + r.text(2));
             }
         } else {
-            status = Status::failure(rows.error());
+            status = Status::of(rows);
         }
     }
     // The way back is there even when the services could not be read.

@@ -34,7 +34,7 @@ Status TicketPrintout::getcompDet() {
         return Status::failure(Database::noConnectionText());
     auto row = m_station.db()->first(QStringLiteral("select * from tblcomp where compAuto = ?"), {1});
     if (!row)
-        return Status::failure(row.error());
+        return Status::of(row);
     if (row->has_value()) {
         m_companyName = (*row)->text(1);
         m_companyAddress = (*row)->text(2);
@@ -51,7 +51,7 @@ Result<QString> TicketPrintout::getNowServing(qint32 serviceKey) const {
                             db.dialect().limit(1),
                         {QStringLiteral("1"), m_station.clock().todayText(), static_cast<int>(serviceKey)});
     if (!row)
-        return Result<QString>::failure(row.error());
+        return Result<QString>::failureFrom(row);
     return row->has_value() ? (*row)->text(0) : QString();
 }
 

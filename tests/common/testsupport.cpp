@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 namespace parlowen::test {
 
 namespace {
@@ -141,6 +143,50 @@ void TestStation::writePathFile(const QString& content) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("Cannot write path.txt");
     file.write(content.toUtf8());
+}
+
+QString testServerDir() {
+    return backendUnderTest() == Backend::Postgres ? qEnvironmentVariable("PARLOWEN_TEST_PGDIR") : QString();
+}
+
+namespace {
+
+bool pgCtl(const QStringList& arguments) {
+    const QString dir = testServerDir();
+    if (dir.isEmpty())
+        return false;
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (versions.isEmpty())
+        return false;
+    QStringList command{QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(versions.constLast()),
+                        QStringLiteral("-D"),
+                        dir + QStringLiteral("/data"),
+                        QStringLiteral("-l"),
+                        dir + QStringLiteral("/server.log"),
+                        QStringLiteral("-w")};
+    command << arguments;
+    // The server's files belong to the postgres account when the tests run as root.
+    if (getuid() == 0)
+        command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
+                              QStringLiteral("--")} +
+                  command;
+    QProcess ctl;
+    ctl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ctl.start(command.takeFirst(), command);
+    return ctl.waitForFinished(60000) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0;
+}
+
+} // namespace
+
+bool stopTestServer(const QString& mode) {
+    return pgCtl({QStringLiteral("-m"), mode, QStringLiteral("stop")});
+}
+
+bool startTestServer() {
+    // restart reads the options the server last ran with (port, socket folder) from postmaster.opts, also
+    // when the server is stopped.
+    return pgCtl({QStringLiteral("restart")});
 }
 
 QString ctlPath() {

@@ -86,6 +86,14 @@ struct CtlRun {
 CtlRun runCtl(const QStringList& arguments, int timeoutMs = 120000);
 QString ctlPath();
 
+// The PostgreSQL test server's folder (PARLOWEN_TEST_PGDIR, as scripts/test exports it); empty when the run
+// may not stop and start its server.
+QString testServerDir();
+// Stops the test server (pg_ctl stop with the mode "fast" or "immediate") or starts it again with the options
+// it last ran with. True when pg_ctl succeeded.
+bool stopTestServer(const QString& mode = QStringLiteral("fast"));
+bool startTestServer();
+
 // Shortcuts for test data.
 qint64 addDept(Database& db, const QString& name, const QString& type = QStringLiteral("Walk-In"), int active = 1);
 qint64 addService(Database& db, qint64 dept, const QString& name, const QString& prefix = QString(), int start = 1,

@@ -1,3 +1,4 @@
+#include "app/screenwiring.h"
 #include "common/screentest.h"
 #include "common/testsupport.h"
 #include "common/waitingtickets.h"
@@ -11,7 +12,6 @@
 #include "counter/ui/frmselservice.h"
 #include "counter/ui/globalhotkeys.h"
 #include "shell/ui/frmmain.h"
-#include "app/screenwiring.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,8 +69,25 @@ QStringList headers(QWidget* screen, const char* name) {
     return h;
 }
 
+// Every counter screen's requests have come back: the screens show what their workers read.
+void settle() {
+    const auto busy = []() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            for (CounterPanel* panel : w->findChildren<CounterPanel*>()) {
+                if (!panel->idle())
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!busy(), 20000);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!busy(), 20000);
+}
+
 void selectTab(QWidget* screen, int tab) {
     child<QTabWidget>(screen, "SSTab1")->setCurrentIndex(tab);
+    settle();
 }
 
 void doubleClickRow(QWidget* screen, const char* grid, int row) {
@@ -78,12 +95,14 @@ void doubleClickRow(QWidget* screen, const char* grid, int row) {
     const QPoint at = view->cellRect(row, 2).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    settle();
 }
 
 // Seven ticks of the one-second timer: the terminal's refresh.
 void terminalRefresh(CounterPanel& panel) {
     for (int i = 0; i < 7; ++i)
         panel.refreshTick();
+    settle();
 }
 
 } // namespace
@@ -121,6 +140,8 @@ private slots:
     void consoleAdminCloseHidesAndCallShows();
     void consoleCounterCloseAsks();
     void consoleHotKeys();
+    void keysWorkInTheFocusedWindow_data();
+    void keysWorkInTheFocusedWindow();
 
 private:
     frmCall* openTerminal(bool transferOnly = false);
@@ -168,12 +189,14 @@ void TestCounterScreens::cleanup() {
 frmCall* TestCounterScreens::openTerminal(bool transferOnly) {
     auto* screen = new frmCall(m_t->station(), nullptr, transferOnly);
     screen->show();
+    settle();
     return screen;
 }
 
 frmCallAdmin* TestCounterScreens::openConsole() {
     auto* screen = new frmCallAdmin(m_t->station());
     screen->show();
+    settle();
     return screen;
 }
 
@@ -229,8 +252,10 @@ void TestCounterScreens::terminalLayoutAndStart() {
 
     // A check box writes its setting at once.
     child<QCheckBox>(screen, "chkAlert")->click();
+    settle();
     QCOMPARE(m_t->station().settings().get(keys::AlertSound), QString("1"));
     child<QCheckBox>(screen, "chkShortcut")->click();
+    settle();
     QCOMPARE(m_t->station().settings().get(keys::ShortcutTerminal), QString("0"));
 }
 
@@ -249,8 +274,10 @@ void TestCounterScreens::newTicketArrivesWithOneAlert() {
     const qint64 key = addTicket(*kiosk->db(), w);
     for (int i = 0; i < 6; ++i)
         screen->panel().refreshTick();
+    settle();
     QCOMPARE(tabText(screen, CounterPanel::PendingTab), QString("Pending : 0")); // not before the seventh second
     screen->panel().refreshTick();
+    settle();
     QCOMPARE(tabText(screen, CounterPanel::PendingTab), QString("Pending : 1"));
     QCOMPARE(column(screen, "FGPending", 2), QStringList{"A1"});
     QCOMPARE(m_sound->played, QStringList{QDir(m_t->home()).filePath("ding.wav")});
@@ -263,8 +290,11 @@ void TestCounterScreens::newTicketArrivesWithOneAlert() {
     terminalRefresh(screen->panel());
     QCOMPARE(m_sound->played.size(), 2);
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     screen->panel().buttonTick();
+    settle();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
     terminalRefresh(screen->panel());
     QCOMPARE(m_sound->played.size(), 2); // no rows left: the last value is kept
@@ -289,6 +319,7 @@ void TestCounterScreens::alertStopsTimersAndDropsTicks() {
             panel.refreshTick();
         panel.buttonTick();
         child<QPushButton>(screen, "cmdNext")->click();
+        settle();
         nested = int(m_sound->played.size());
     };
     terminalRefresh(panel);
@@ -314,8 +345,10 @@ void TestCounterScreens::alertMarksSharedByScreens() {
     add(m_serviceA, 2);
     for (int i = 0; i < 60; ++i)
         console->panel().refreshTick();
+    settle();
     QCOMPARE(tabText(console, CounterPanel::PendingTab), QString("Pending : 1")); // not before the 61st second
     console->panel().refreshTick();
+    settle();
     QCOMPARE(tabText(console, CounterPanel::PendingTab), QString("Pending : 2"));
     QCOMPARE(m_sound->played.size(), 2);
     terminalRefresh(terminal->panel());
@@ -360,11 +393,15 @@ void TestCounterScreens::cancelledAndAttendedLists() {
     const qint64 a2 = add(m_serviceA, 2);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblStatus"), QString("Calling"));
     QCOMPARE(label(screen, "lblToken"), QString("A1"));
     child<QPushButton>(screen, "cmdCancel")->click();
+    settle();
     screen->panel().buttonTick();
+    settle();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
     selectTab(screen, CounterPanel::AttendedTab);
     QCOMPARE(column(screen, "FGAttend", 0), QStringList{QString::number(a2)});
@@ -379,6 +416,7 @@ void TestCounterScreens::doubleClickCallsAgain() {
     const qint64 a1 = add(m_serviceA, 1);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     m_t->clock().set(QDateTime(QDate(2026, 3, 2), QTime(9, 20)));
     selectTab(screen, CounterPanel::AttendedTab);
     emit child<GridView>(screen, "FGAttend")->rowDoubleClicked(0); // the header row does nothing
@@ -397,6 +435,7 @@ void TestCounterScreens::nextLockedForFiveSeconds() {
     frmCall* screen = openTerminal();
     auto* next = child<QPushButton>(screen, "cmdNext");
     QTest::mouseClick(next, Qt::LeftButton);
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A1"));
     QVERIFY(!next->isEnabled());
     QVERIFY(!child<QPushButton>(screen, "cmdRecall")->isEnabled());
@@ -404,11 +443,14 @@ void TestCounterScreens::nextLockedForFiveSeconds() {
     QCOMPARE(label(screen, "lblToken"), QString("A1"));
     QVERIFY(child<QObject>(screen, "Timer1")->property("active").toBool());
     screen->panel().buttonTick();
+    settle();
     QVERIFY(next->isEnabled());
     QTest::mouseClick(next, Qt::LeftButton);
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
     // The key's action is the button's own and runs while the button is locked.
     screen->panel().hotKey(0);
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A3"));
 }
 
@@ -421,17 +463,22 @@ void TestCounterScreens::recallPutsTheCallBack() {
 
     const qint64 a1 = add(m_serviceA, 1);
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     screen->panel().buttonTick();
+    settle();
     QVERIFY(m_t->db().exec("update tblCall set status1 = '1'").ok()); // the display has shown it
     recall->click();
+    settle();
     QVERIFY(!recall->isEnabled());
     QCOMPARE(callCount(a1), 1);
     QCOMPARE((*m_t->db().first("select status1 from tblCall where tickAuto = ?", {a1}))->text(0), QString("0"));
     // F5 recalls also while the button rests.
     QVERIFY(m_t->db().exec("update tblCall set status1 = '1'").ok());
     screen->panel().hotKey(1);
+    settle();
     QCOMPARE((*m_t->db().first("select status1 from tblCall where tickAuto = ?", {a1}))->text(0), QString("0"));
     screen->panel().buttonTick();
+    settle();
     QVERIFY(recall->isEnabled());
 }
 
@@ -440,9 +487,13 @@ void TestCounterScreens::showBothWritesCounterName() {
     const qint64 a2 = add(m_serviceA, 2);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     child<QCheckBox>(screen, "chkShow")->click();
+    settle();
     screen->panel().buttonTick();
+    settle();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     auto drName = [&](qint64 ticket) {
         return (*m_t->db().first("select drName from tblCall where tickAuto = ?", {ticket}))->text(0);
     };
@@ -456,11 +507,15 @@ void TestCounterScreens::callsSinceReportKeptAcrossReopen() {
     add(m_serviceA, 3);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     screen->panel().buttonTick();
+    settle();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblToken1"), QString("2"));
     screen->setAttribute(Qt::WA_DeleteOnClose);
     child<QPushButton>(screen, "cmdExit")->click();
+    settle();
     QTRY_VERIFY(!QApplication::topLevelWidgets().contains(screen));
     QCOMPARE(m_t->station().settings().get(keys::CallsSinceReport), QString("2"));
     m_t->station().values().callsSinceReport = 0;
@@ -472,16 +527,20 @@ void TestCounterScreens::transferOfTicketJustServed() {
     const qint64 a1 = add(m_serviceA, 1);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     selectTab(screen, CounterPanel::TransferTab);
     auto* token = child<QComboBox>(screen, "cmbToken");
     QCOMPARE(token->currentText(), QString("A1")); // the ticket just served is proposed
     auto* target = child<QComboBox>(screen, "cmbCounter");
     QCOMPARE(target->count(), 3);
     target->setCurrentIndex(target->findText("Lab"));
+    settle();
     emit target->textActivated("Lab");
+    settle();
     QCOMPARE(label(screen, "lblServ"), QString("Service Name  : Laboratory"));
     child<QLineEdit>(screen, "txtNote")->setText("blood test");
     child<QPushButton>(screen, "cmdUpdate")->click();
+    settle();
     QCOMPARE(m_t->prompt().last(), QString("Updated"));
     const Row row = ticketRow(m_t->db(), a1);
     QCOMPARE(row.text(u"call"), QString("0"));
@@ -489,7 +548,7 @@ void TestCounterScreens::transferOfTicketJustServed() {
     QCOMPARE(row.text(u"status"), QString("Transferred"));
     QCOMPARE((*m_t->db().first("select ref from tblTicket where tickAuto = ?", {a1}))->text(0), QString("blood test"));
     // The current ticket is gone: Recall and Cancel act on nothing.
-    QCOMPARE(screen->panel().engine().currentTicket(), QString());
+    QCOMPARE(screen->panel().view().currentTicket, QString());
     QCOMPARE(child<QLineEdit>(screen, "txtNote")->text(), QString("blood test"));
 
     // The target counter's terminal on its own station: caption and one alert at its next refresh.
@@ -515,6 +574,7 @@ void TestCounterScreens::transferOfTicketJustServed() {
     selectTab(labScreen, CounterPanel::TransferedTab);
     auto* view = child<GridView>(labScreen, "FGTrans");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(1, 2).center());
+    settle();
     QCOMPARE(label(labScreen, "lblTime"), QString("08:30"));
     doubleClickRow(labScreen, "FGTrans", 1);
     QCOMPARE(ticketRow(m_t->db(), a1).text(u"call"), QString("1"));
@@ -538,15 +598,18 @@ void TestCounterScreens::transferRefusals() {
     const qint64 a1 = add(m_serviceA, 1);
     frmCall* screen = openTerminal();
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     selectTab(screen, CounterPanel::TransferTab);
     if (!selectToken)
         child<QComboBox>(screen, "cmbToken")->setEditText(QString());
     child<QComboBox>(screen, "cmbCounter")->setEditText(target);
+    settle();
     m_t->prompt().clear();
     child<QPushButton>(screen, "cmdUpdate")->click();
+    settle();
     QCOMPARE(m_t->prompt().texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(ticketRow(m_t->db(), a1).text(u"status"), QString("Finished"));
-    QCOMPARE(screen->panel().engine().currentTicket(), QString::number(a1));
+    QCOMPARE(screen->panel().view().currentTicket, QString::number(a1));
 }
 
 void TestCounterScreens::emptyNoteReplacesOldNote() {
@@ -558,8 +621,11 @@ void TestCounterScreens::emptyNoteReplacesOldNote() {
     auto* token = child<QComboBox>(screen, "cmbToken");
     QCOMPARE(token->currentText(), QString()); // nothing served yet
     token->setCurrentIndex(token->findText("A1"));
+    settle();
     child<QComboBox>(screen, "cmbCounter")->setEditText("Room 2");
+    settle();
     child<QPushButton>(screen, "cmdUpdate")->click();
+    settle();
     QCOMPARE(m_t->prompt().last(), QString("Updated"));
     const Row row = *(*m_t->db().first("select ref, attTime, attended from tblTicket where tickAuto = ?", {a1}));
     QCOMPARE(row.text(0), QString());
@@ -571,7 +637,9 @@ void TestCounterScreens::emptyNoteReplacesOldNote() {
     QVERIFY(gone);
     m_t->prompt().clear();
     token->setCurrentIndex(token->findText("A1"));
+    settle();
     child<QPushButton>(screen, "cmdUpdate")->click();
+    settle();
     QVERIFY(m_t->prompt().shown.isEmpty());
     QCOMPARE(countOf(m_t->db(), "select count(*) from tblTicket"), 0);
 }
@@ -599,9 +667,11 @@ void TestCounterScreens::selectionDialog() {
         // A choice from the list, then Enter.
         auto* list = child<QComboBox>(dialog, "cmbCounter");
         list->setCurrentIndex(list->findText("Lab"));
+        settle();
         emit list->textActivated("Lab");
         QCOMPARE(label(dialog, "lblServ"), QString("Service Name  : Laboratory"));
         QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        settle();
     }
     frmCall* terminal = findScreen<frmCall>();
     QVERIFY(terminal);
@@ -631,9 +701,11 @@ void TestCounterScreens::consoleOtherService() {
     QVERIFY(!child<QTabWidget>(screen, "SSTab1")->isTabEnabled(CounterPanel::TransferTab));
 
     service->setCurrentIndex(service->findText("Laboratory"));
+    settle();
     QCOMPARE(qint64(m_t->station().values().counterServiceId), m_serviceB);
     QCOMPARE(label(screen, "lblPending"), QString("Total Pending : 2"));
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("B1"));
     QCOMPARE(label(screen, "lblPending"), QString("Total Pending : 1"));
     const Row call = *(*m_t->db().first("select servAuto, counter, drName from tblCall"));
@@ -650,10 +722,12 @@ void TestCounterScreens::consoleIgnoresTypeAndDirection() {
     QStringList called;
     for (int i = 0; i < 3; ++i) {
         screen->panel().hotKey(0);
+        settle();
         called << label(screen, "lblToken");
     }
     QCOMPARE(called, (QStringList{"A1", "A2", "A3"}));
     screen->panel().hotKey(0);
+    settle();
     QCOMPARE(label(screen, "lblStatus"), QString("Idle"));
 }
 
@@ -685,6 +759,7 @@ void TestCounterScreens::consoleListsTransferAndPending() {
     QCOMPARE(column(screen, "FGTrans", 5), QStringList{"from the lab"});
     // Next of the chosen service does not take it; a double-click does.
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A1"));
     doubleClickRow(screen, "FGTrans", 1);
     QCOMPARE(label(screen, "lblToken"), QString("B1"));
@@ -698,19 +773,25 @@ void TestCounterScreens::consoleServiceWithoutTickets() {
     frmCallAdmin* screen = openConsole();
     auto* service = child<QComboBox>(screen, "cmbService");
     service->setCurrentIndex(service->findText("Laboratory"));
+    settle();
     for (const char* name : {"cmdNext", "cmdRecall", "cmdCancel"})
         QVERIFY2(!child<QPushButton>(screen, name)->isEnabled(), name);
     QVERIFY(!child<QObject>(screen, "Timer1")->property("active").toBool()); // nothing enables them again
     service->setCurrentIndex(service->findText("General"));
+    settle();
     QVERIFY(child<QPushButton>(screen, "cmdNext")->isEnabled());
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     service->setCurrentIndex(service->findText("Laboratory"));
+    settle();
     QVERIFY(!child<QPushButton>(screen, "cmdCancel")->isEnabled());
     screen->panel().buttonTick();
+    settle();
     QVERIFY(child<QPushButton>(screen, "cmdNext")->isEnabled());
     QVERIFY(child<QPushButton>(screen, "cmdRecall")->isEnabled());
     QVERIFY(!child<QPushButton>(screen, "cmdCancel")->isEnabled());
     child<QPushButton>(screen, "cmdNext")->click();
+    settle();
     QCOMPARE(label(screen, "lblStatus"), QString("Idle"));
 }
 
@@ -721,14 +802,18 @@ void TestCounterScreens::consoleAdminCloseHidesAndCallShows() {
     auto* button = main.findChild<QPushButton*>("Command4");
     QVERIFY(button && button->isEnabled());
     button->click();
+    settle();
     auto* console = findScreen<frmCallAdmin>();
     QVERIFY(console && console->isVisible());
     auto* service = child<QComboBox>(console, "cmbService");
     service->setCurrentIndex(service->findText("Laboratory"));
+    settle();
     child<QPushButton>(console, "cmdClose")->click();
+    settle();
     QVERIFY(!console->isVisible());
     QVERIFY(m_t->prompt().shown.isEmpty());
     button->click();
+    settle();
     QCOMPARE(findScreen<frmCallAdmin>(), console);
     QVERIFY(console->isVisible());
     QCOMPARE(service->currentText(), QString("Laboratory"));
@@ -740,6 +825,7 @@ void TestCounterScreens::consoleAdminCloseHidesAndCallShows() {
     main.action("call")->trigger();
     QVERIFY(findScreen<frmCall>());
     main.findChild<QPushButton*>("Command3")->click();
+    settle();
     QTRY_COMPARE(m_t->prompt().last(), QString("Please enter a valid Counter"));
     delete console;
 }
@@ -750,11 +836,13 @@ void TestCounterScreens::consoleCounterCloseAsks() {
     QSignalSpy ended(screen, &frmCallAdmin::programEnd);
     m_t->prompt().answers.enqueue(false);
     child<QPushButton>(screen, "cmdClose")->click();
+    settle();
     QCOMPARE(m_t->prompt().last(), QString("Do you want to Close"));
     QVERIFY(screen->isVisible());
     QCOMPARE(ended.count(), 0);
     m_t->prompt().answers.enqueue(true);
     child<QPushButton>(screen, "cmdClose")->click();
+    settle();
     QCOMPARE(ended.count(), 1);
 }
 
@@ -776,6 +864,7 @@ void TestCounterScreens::consoleHotKeys() {
     // F4 twice runs two Next cycles, the button lock notwithstanding; the action comes after waiting events.
     emit keysOf->activated(0);
     emit keysOf->activated(0);
+    settle();
     QCOMPARE(label(screen, "lblToken"), QString("A2"));
     // The key itself, pressed in the active console window.
     QApplication::setActiveWindow(screen);
@@ -788,7 +877,43 @@ void TestCounterScreens::consoleHotKeys() {
     // Release at the end of the program, as "Register Shortcuts" is ticked.
     m_t->prompt().answers.enqueue(true);
     child<QPushButton>(screen, "cmdClose")->click();
+    settle();
     QVERIFY(!keysOf->isRegistered(0));
+}
+
+void TestCounterScreens::keysWorkInTheFocusedWindow_data() {
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("console, counter log-in") << true << false;
+    QTest::newRow("console, administrator") << true << true;
+    QTest::newRow("terminal, administrator") << false << true;
+}
+
+void TestCounterScreens::keysWorkInTheFocusedWindow() {
+    // "Register Shortcuts" off: no system-wide keys and no message, but F4 to F7 act in the screen's own window.
+    QFETCH(bool, console);
+    QFETCH(bool, admin);
+    m_t->station().values().isAdmin = admin;
+    m_t->station().settings().save(keys::ShortcutConsole, "0");
+    m_t->station().settings().save(keys::ShortcutTerminal, "0");
+    add(m_serviceA, 1);
+    add(m_serviceA, 2);
+    QWidget* screen = console ? static_cast<QWidget*>(openConsole()) : static_cast<QWidget*>(openTerminal());
+    CounterPanel* panel = screen->findChild<CounterPanel*>();
+    QVERIFY(panel);
+    QVERIFY(!panel->hotKeys());
+    QVERIFY(m_t->prompt().shown.isEmpty());
+    // One house font on both counter screens.
+    QCOMPARE(child<QLabel>(screen, "lblStatus")->font().family(), QString("Century Gothic"));
+    QApplication::setActiveWindow(screen);
+    QTRY_VERIFY(screen->isActiveWindow());
+    QTest::keyClick(screen, Qt::Key_F4);
+    QTRY_COMPARE(label(screen, "lblToken"), QString("A1"));
+    settle();
+    QTest::keyClick(screen, Qt::Key_F4);
+    QTRY_COMPARE(label(screen, "lblToken"), QString("A2"));
+    settle();
+    QCOMPARE(callCount(1) + callCount(2), qint64(2));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestCounterScreens)

@@ -112,6 +112,8 @@ void TestFrmTicket::touch(frmTicket& w, int row) {
     const QRect rect = fg->cellRect(row, 1);
     QVERIFY(!rect.isEmpty());
     QTest::mouseClick(fg->viewport(), Qt::LeftButton, {}, rect.center());
+    // A touch is served by the kiosk's worker; the screen shows the outcome when it comes back.
+    QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 20000);
 }
 
 qint64 TestFrmTicket::tickets() {

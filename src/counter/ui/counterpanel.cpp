@@ -1,5 +1,6 @@
 #include "counter/ui/counterpanel.h"
 
+#include "core/logging.h"
 #include "core/lookups.h"
 #include "core/station.h"
 #include "core/ui/formstyle.h"
@@ -9,7 +10,6 @@
 #include "counter/counterrow.h"
 #include "counter/tokentransfer.h"
 #include "counter/ui/globalhotkeys.h"
-#include "shell/ui/frmchpass.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +21,12 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace parlowen {
 
@@ -73,8 +76,11 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
     : QWidget(parent)
     , m_station(station)
     , m_mode(mode)
-    , m_engine(std::make_unique<CallEngine>(station, mode == Mode::Console ? CallEngine::Selection::ServiceOrder
-                                                                           : CallEngine::Selection::Priority)) {
+    , m_worker(new DbWorker(station.ownConnectionInfo(), station.limits(),
+                            mode == Mode::Console ? QStringLiteral("console") : QStringLiteral("terminal"), this))
+    , m_desk(std::make_shared<CounterDesk>(station.clock(), station.settings(),
+                                           mode == Mode::Console ? CallEngine::Selection::ServiceOrder
+                                                                 : CallEngine::Selection::Priority)) {
     setObjectName(QStringLiteral("counterPanel"));
     const bool console = isConsole();
 
@@ -131,7 +137,7 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
         row->addStretch();
         layout->addLayout(row);
         // A choice from the list and a typed name alike.
-        connect(m_service, &QComboBox::currentTextChanged, this, [this]() { run([this]() { chooseService(); }); });
+        connect(m_service, &QComboBox::currentTextChanged, this, [this]() { chooseService(); });
     }
 
     m_tabs = new QTabWidget(this);
@@ -146,14 +152,14 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
     layout->addWidget(m_tabs, 1);
 
     connect(m_attended, &GridView::rowDoubleClicked, this,
-            [this](int row) { run([this, row]() { callFromList(CounterLists::List::Attended, row); }); });
+            [this](int row) { callFromList(CounterLists::List::Attended, row); });
     connect(m_cancelled, &GridView::rowDoubleClicked, this,
-            [this](int row) { run([this, row]() { callFromList(CounterLists::List::Cancelled, row); }); });
+            [this](int row) { callFromList(CounterLists::List::Cancelled, row); });
     connect(m_transfered, &GridView::rowDoubleClicked, this,
-            [this](int row) { run([this, row]() { callFromList(CounterLists::List::Transfered, row); }); });
+            [this](int row) { callFromList(CounterLists::List::Transfered, row); });
     if (!console) {
         connect(m_pendingList, &GridView::rowDoubleClicked, this,
-                [this](int row) { run([this, row]() { callFromList(CounterLists::List::Pending, row); }); });
+                [this](int row) { callFromList(CounterLists::List::Pending, row); });
         connect(m_transfered, &GridView::rowClicked, this, [this](int row) {
             const Grid& g = m_transfered->grid();
             if (row >= g.fixedRows() && row < g.rowCount())
@@ -166,11 +172,10 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
         next->setObjectName(QStringLiteral("mnuNext"));
         QAction* recall = menu->addAction(QStringLiteral("Recall"));
         recall->setObjectName(QStringLiteral("mnuRecall"));
-        connect(next, &QAction::triggered, this, [this]() { run([this]() { nextAction(); }); });
-        connect(recall, &QAction::triggered, this, [this]() { run([this]() { recallAction(); }); });
+        connect(next, &QAction::triggered, this, [this]() { nextAction(); });
+        connect(recall, &QAction::triggered, this, [this]() { recallAction(); });
     }
-    connect(m_tabs, &QTabWidget::currentChanged, this,
-            [this](int index) { run([this, index]() { tabChanged(index); }); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
 
     m_buttonTimer = new QTimer(this);
     m_buttonTimer->setObjectName(QStringLiteral("Timer1"));
@@ -180,6 +185,16 @@ CounterPanel::CounterPanel(Station& station, Mode mode, QWidget* parent)
     m_refreshTimer->setObjectName(QStringLiteral("Timer2"));
     m_refreshTimer->setInterval(1000);
     connect(m_refreshTimer, &QTimer::timeout, this, &CounterPanel::refreshTick);
+
+    // The state of the panel's own connection, in plain words, while it is away.
+    m_dbState = new QLabel(this);
+    m_dbState->setObjectName(QStringLiteral("lblDbState"));
+    m_dbState->hide();
+    layout->insertWidget(2, m_dbState);
+    connect(m_worker, &DbWorker::stateChanged, this, &CounterPanel::showDbState);
+    // A connection file read again or SQL Settings saved: the worker follows.
+    connect(&m_station, &Station::connectionReplaced, this,
+            [this]() { m_worker->setConnection(m_station.ownConnectionInfo(), m_station.limits()); });
 }
 
 CounterPanel::~CounterPanel() = default;
@@ -196,10 +211,10 @@ QWidget* CounterPanel::buildCallTab() {
     grid->addWidget(m_recall, 0, 1);
     grid->addWidget(m_third, 1, 0);
     grid->addWidget(m_refresh, 1, 1);
-    connect(m_next, &QPushButton::clicked, this, [this]() { run([this]() { nextAction(); }); });
-    connect(m_recall, &QPushButton::clicked, this, [this]() { run([this]() { recallAction(); }); });
-    connect(m_third, &QPushButton::clicked, this, [this]() { run([this]() { thirdAction(); }); });
-    connect(m_refresh, &QPushButton::clicked, this, [this]() { run([this]() { refreshAction(); }); });
+    connect(m_next, &QPushButton::clicked, this, [this]() { nextAction(); });
+    connect(m_recall, &QPushButton::clicked, this, [this]() { recallAction(); });
+    connect(m_third, &QPushButton::clicked, this, [this]() { thirdAction(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this]() { refreshAction(); });
     return page;
 }
 
@@ -230,8 +245,8 @@ QWidget* CounterPanel::buildTransferTab() {
     form->addWidget(m_note, 3, 1);
     form->addWidget(update, 4, 1, Qt::AlignRight);
     form->setRowStretch(5, 1);
-    connect(m_counterList, &QComboBox::textActivated, this, [this]() { run([this]() { showServiceLine(); }); });
-    connect(update, &QPushButton::clicked, this, [this]() { run([this]() { transfer(); }); });
+    connect(m_counterList, &QComboBox::textActivated, this, [this]() { showServiceLine(); });
+    connect(update, &QPushButton::clicked, this, [this]() { transfer(); });
     return page;
 }
 
@@ -253,7 +268,7 @@ QWidget* CounterPanel::buildSettingsTab() {
     column->addWidget(m_showBoth);
     column->addWidget(m_alert);
     column->addStretch();
-    connect(password, &QPushButton::clicked, this, &CounterPanel::openChangePassword);
+    connect(password, &QPushButton::clicked, this, &CounterPanel::changePasswordClicked);
     for (QCheckBox* box : {m_shortcut, m_showBoth, m_alert})
         connect(box, &QCheckBox::clicked, this, [this, box]() { settingClicked(box); });
     return page;
@@ -276,54 +291,207 @@ void CounterPanel::settingClicked(QCheckBox* box) {
         m_station.settings().save(keys::AlertSound, value);
 }
 
-void CounterPanel::openChangePassword() {
-    if (!m_changePassword) {
-        auto* screen = new frmChPass(m_station, this);
-        screen->setAttribute(Qt::WA_DeleteOnClose);
-        m_changePassword = screen;
-    }
-    m_changePassword->show();
-    m_changePassword->raise();
-    m_changePassword->activateWindow();
-}
-
 bool CounterPanel::shortcutsChecked() const {
     return m_shortcut->isChecked();
 }
 
-std::shared_ptr<Database> CounterPanel::database() const {
-    return m_station.sharedDb();
+namespace {
+
+// What a person reads when an action failed: the kind of failure in plain words; the detail goes to the log.
+QString plainFailure(const QString& operation, const Status& status) {
+    switch (status.errorKind()) {
+    case ErrorKind::NoConnection:
+        return QStringLiteral("%1 could not be completed: the database cannot be reached. Please try again in a "
+                              "moment.")
+            .arg(operation);
+    case ErrorKind::Timeout:
+        return QStringLiteral("%1 could not be completed: the database stayed busy (another station holds it). "
+                              "Please try again.")
+            .arg(operation);
+    case ErrorKind::Conflict:
+        return QStringLiteral("%1 could not be completed: another station changed the same tickets at the same "
+                              "moment. Please try again.")
+            .arg(operation);
+    default:
+        return QStringLiteral("%1 could not be completed. Please try again; the station's log has the details.")
+            .arg(operation);
+    }
 }
 
-bool CounterPanel::connected() const {
-    return database() != nullptr;
+qint16 storedCallsSinceReport(Settings& settings) {
+    return static_cast<qint16>(qBound(0, settings.number(keys::CallsSinceReport), 32767));
 }
 
-CounterLists CounterPanel::lists() const {
-    CounterLists l(*database(), m_station.clock(),
-                   isConsole() ? CounterLists::Screen::Console : CounterLists::Screen::Terminal);
-    l.setCounter(m_station.values().counterId, m_station.values().counterServiceId);
-    return l;
+} // namespace
+
+bool CounterPanel::request(Act act, const QString& operation, bool quiet, Work work, After after) {
+    // A press while the same action is in flight is not a second call.
+    if (inFlight(act))
+        return false;
+    m_inFlight.insert(int(act));
+    updateButtons();
+    const bool both = m_station.settings().showBoth(false);
+    const QString attended = m_attended->currentKeyText();
+    m_worker->post(
+        this,
+        [desk = m_desk, work = std::move(work), both, attended](Database& db) -> Result<Reply> {
+            desk->use(&db);
+            desk->engine().setShowBoth(both);
+            desk->engine().setAttendedSelection(attended);
+            Reply reply;
+            work(*desk, db, reply);
+            reply.view = desk->view();
+            reply.session = desk->session();
+            desk->use(nullptr);
+            return reply;
+        },
+        [this, act, operation, quiet, after = std::move(after)](Result<Reply> reply) {
+            m_inFlight.remove(int(act));
+            if (act == Act::Refresh)
+                m_refreshHold.reset();
+            const int key = act == Act::Next      ? 0
+                            : act == Act::Recall  ? 1
+                            : act == Act::Third   ? 2
+                            : act == Act::Refresh ? 3
+                                                  : -1;
+            if (key >= 0 && m_keysWaiting.remove(key))
+                QMetaObject::invokeMethod(
+                    this, [this, key]() { hotKey(key); }, Qt::QueuedConnection);
+            if (!reply) {
+                report(operation, Status::of(reply), quiet);
+            } else {
+                m_view = reply->view;
+                m_session.counterId = reply->session.counterId;
+                m_session.counterName = reply->session.counterName;
+                m_session.counterDisplayName = reply->session.counterDisplayName;
+                m_session.counterServiceId = reply->session.counterServiceId;
+                m_session.callsSinceReport = reply->session.callsSinceReport;
+                for (const auto& [list, filled] : reply->lists)
+                    showList(list, filled);
+                if (after)
+                    after(*reply);
+                showState();
+                report(operation, reply->status, quiet);
+            }
+            updateButtons();
+        });
+    return true;
+}
+
+void CounterPanel::updateButtons() {
+    m_next->setEnabled(m_nextAllowed && !inFlight(Act::Next));
+    m_recall->setEnabled(m_recallAllowed && !inFlight(Act::Recall));
+    m_third->setEnabled(m_thirdAllowed && !inFlight(Act::Third));
+    m_refresh->setEnabled(!inFlight(Act::Refresh));
+    for (QPushButton* b : {m_next, m_recall, m_third, m_refresh})
+        b->setProperty("busy", false);
+    const auto busy = [](QPushButton* b) { b->setProperty("busy", true); };
+    if (inFlight(Act::Next))
+        busy(m_next);
+    if (inFlight(Act::Recall))
+        busy(m_recall);
+    if (inFlight(Act::Third))
+        busy(m_third);
+    if (inFlight(Act::Refresh))
+        busy(m_refresh);
+}
+
+void CounterPanel::showDbState(DbWorker::State state) {
+    const QString text = DbWorker::stateText(state);
+    m_dbState->setText(text);
+    m_dbState->setVisible(!text.isEmpty());
+}
+
+void CounterPanel::report(const QString& operation, const Status& status, bool quiet) {
+    if (status)
+        return;
+    // The engine never shows a message: the screen that acted says once, plainly, what failed.
+    qCWarning(lcCounter).noquote() << operation << "failed:" << status.error();
+    if (!quiet)
+        m_station.prompt().message(plainFailure(operation, status), {}, Prompt::Icon::Critical);
 }
 
 QString CounterPanel::start() {
     const bool console = isConsole();
     Settings& settings = m_station.settings();
-    StationValues& v = m_station.values();
+    const StationValues& v = m_station.values();
     m_alert->setChecked(settings.isOn(keys::AlertSound));
     m_shortcut->setChecked(settings.isOn(console ? keys::ShortcutConsole : keys::ShortcutTerminal));
-    CallEngine::loadCallsSinceReport(m_station);
-    if (m_streak)
-        m_streak->setText(QString::number(v.callsSinceReport));
     m_showBoth->setChecked(settings.isOn(keys::ShowBoth));
-    m_engine->setShowBothDefault(false);
     m_tabs->setCurrentIndex(CallTab);
     if (console)
         m_tabs->setTabEnabled(TransferTab, false);
 
+    // The screen's own session starts from the counter the station acts for.
+    m_session.counterId = v.counterId;
+    m_session.counterServiceId = v.counterServiceId;
+    m_session.callsSinceReport = storedCallsSinceReport(settings);
+    m_view = m_desk->view();
+    m_view.callsSinceReport = m_session.callsSinceReport;
+
+    // Every list shows its headers until its first filling.
+    m_cancelled->setGrid(CounterLists::emptyLayout(CounterLists::List::Cancelled, console));
+    m_transfered->setGrid(CounterLists::emptyLayout(CounterLists::List::Transfered, console));
+    m_pendingList->setGrid(CounterLists::emptyLayout(CounterLists::List::Pending, console));
+    m_attended->setGrid(CounterLists::emptyLayout(CounterLists::List::Attended, console));
+
     QString caption;
-    m_station.openConnection();
-    run([&]() { caption = loadCounter(); });
+    if (!console) {
+        // The caption is known before the worker reads anything: the counter's names as the station has them.
+        caption = v.counterName + QStringLiteral(" [") + v.counterDisplayName + QLatin1Char(']');
+    }
+    const CounterSession initial = m_session;
+    request(
+        Act::Start, QStringLiteral("Opening the counter"), false,
+        [initial, console](CounterDesk& desk, Database& db, Reply& reply) {
+            CounterSession& s = desk.session();
+            s.counterId = initial.counterId;
+            s.counterServiceId = initial.counterServiceId;
+            s.callsSinceReport = initial.callsSinceReport;
+            auto counter = CounterRow::byId(db, s.counterId);
+            if (!counter) {
+                reply.status = Status::of(counter);
+                return;
+            }
+            if (counter->has_value()) {
+                if (console) {
+                    (*counter)->actAs(s, desk.engine());
+                    if (auto name = getServiceName(db, (*counter)->serviceId))
+                        reply.ownService = *name;
+                } else {
+                    s.counterName = (*counter)->name;
+                    s.counterDisplayName = (*counter)->displayName;
+                }
+            } else {
+                s.counterName.clear();
+            }
+            reply.status = desk.engine().getPending();
+            if (Status last = desk.engine().getLast(); reply.status && !last)
+                reply.status = last;
+            reply.lists.append({CounterLists::List::Attended, desk.lists().fill(CounterLists::List::Attended)});
+            if (auto names = TokenTransfer(db).addcount())
+                reply.counters = *names;
+            if (console) {
+                if (auto services = consoleservices::activeServices(db))
+                    reply.services = *services;
+            }
+        },
+        [this, console](const Reply& reply) {
+            if (!console)
+                emit captionRead(reply.session.counterName + QStringLiteral(" [") + reply.session.counterDisplayName +
+                                 QLatin1Char(']'));
+            if (reply.counters)
+                showCounters(*reply.counters);
+            if (console) {
+                // Setting the own service's name is the operator's first choice: check, service and Pending list.
+                const QSignalBlocker quiet(m_service);
+                if (reply.services)
+                    m_service->addItems(*reply.services);
+                m_service->setCurrentIndex(m_service->findText(reply.ownService, Qt::MatchFixedString));
+                m_service->setEditText(reply.ownService);
+                chooseService();
+            }
+        });
     showState();
 
     if (m_mode == Mode::TransferOnly) {
@@ -333,7 +501,7 @@ QString CounterPanel::start() {
     }
     m_refreshTimer->start();
 
-    // The keys are an operator's: an administrator's screens never take them.
+    // The keys are an operator's: an administrator's screens never take them system-wide.
     if (!v.isAdmin && m_shortcut->isChecked()) {
         m_hotKeys = new GlobalHotKeys(window());
         connect(m_hotKeys, &GlobalHotKeys::activated, this, &CounterPanel::hotKey);
@@ -343,55 +511,19 @@ QString CounterPanel::start() {
         if (!m_hotKeys->isGlobal())
             m_station.prompt().message(GlobalHotKeys::focusOnlyMessage(), QString(), Prompt::Icon::Information);
     }
+    // F4 to F7 always work in the screen's own window; "Register Shortcuts" decides only the system-wide keys.
+    if (!m_hotKeys || m_hotKeys->isGlobal())
+        addWindowKeys();
     return caption;
 }
 
-QString CounterPanel::loadCounter() {
-    if (!connected())
-        return {};
-    StationValues& v = m_station.values();
-    QString caption;
-    QString ownService;
-    if (isConsole()) {
-        auto counter = CounterRow::byId(*database(), v.counterId);
-        if (counter && counter->has_value()) {
-            (*counter)->actAs(m_station, *m_engine);
-            if (auto name = getServiceName(*database(), (*counter)->serviceId))
-                ownService = *name;
-        } else {
-            v.counterName.clear();
-        }
-    } else {
-        if (auto name = getCounterName(m_station, v.counterId))
-            v.counterName = *name;
-        caption = v.counterName + QStringLiteral(" [") + v.counterDisplayName + QLatin1Char(']');
+void CounterPanel::addWindowKeys() {
+    for (int id = 0; id < 4; ++id) {
+        auto* key = new QShortcut(
+            QKeySequence(Qt::Key_F4 + id), window(), this, [this, id]() { hotKey(id); }, Qt::WindowShortcut);
+        key->setObjectName(QStringLiteral("keyF%1").arg(id + 4));
+        m_windowKeys.append(key);
     }
-    // Every list shows its headers until its first filling.
-    const CounterLists empty = lists();
-    m_cancelled->setGrid(empty.layout(CounterLists::List::Cancelled));
-    m_transfered->setGrid(empty.layout(CounterLists::List::Transfered));
-    m_pendingList->setGrid(empty.layout(CounterLists::List::Pending));
-    report(m_engine->getPending());
-    report(m_engine->getLast());
-    fillList(CounterLists::List::Attended);
-    addcount();
-    if (isConsole()) {
-        // Setting the own service's name is the operator's first choice: check, service and Pending list.
-        const QSignalBlocker quiet(m_service);
-        if (auto services = consoleservices::activeServices(*database()))
-            m_service->addItems(*services);
-        m_service->setCurrentIndex(m_service->findText(ownService, Qt::MatchFixedString));
-        m_service->setEditText(ownService);
-        chooseService();
-    }
-    showState();
-    return caption;
-}
-
-void CounterPanel::report(const Status& status) {
-    // The engine never shows a message: the screen that acted says once what failed.
-    if (!status)
-        m_station.prompt().message(status.error(), {}, Prompt::Icon::Critical);
 }
 
 void CounterPanel::releaseHotKeys() {
@@ -399,72 +531,68 @@ void CounterPanel::releaseHotKeys() {
         m_hotKeys->release();
 }
 
-void CounterPanel::run(const std::function<void()>& action) {
-    if (m_busy) {
-        m_waiting.append(action);
-        return;
-    }
-    m_busy = true;
-    action();
-    m_busy = false;
-    if (m_draining)
-        return;
-    m_draining = true;
-    while (!m_waiting.isEmpty() && !m_busy) {
-        const std::function<void()> next = m_waiting.takeFirst();
-        m_busy = true;
-        next();
-        m_busy = false;
-    }
-    m_draining = false;
+void CounterPanel::saveCallsSinceReport() {
+    m_station.settings().save(keys::CallsSinceReport, QString::number(m_view.callsSinceReport));
 }
 
 void CounterPanel::showState() {
-    m_status->setText(m_engine->statusText());
-    m_token->setText(m_engine->tokenText());
-    m_pending->setText(m_engine->pendingText());
-    m_last->setText(m_engine->lastServedText());
+    m_status->setText(m_view.status);
+    m_token->setText(m_view.token);
+    m_pending->setText(m_view.pending);
+    m_last->setText(m_view.lastServed);
     if (m_streak)
-        m_streak->setText(QString::number(m_station.values().callsSinceReport));
+        m_streak->setText(QString::number(m_view.callsSinceReport));
 }
 
 void CounterPanel::lockCallButtons() {
-    m_next->setEnabled(false);
-    m_recall->setEnabled(false);
+    m_nextAllowed = false;
+    m_recallAllowed = false;
+    updateButtons();
     m_buttonTimer->start();
 }
 
 void CounterPanel::buttonTick() {
     // Only enables the buttons; it runs even during another action, so nothing can lock them for good.
-    m_recall->setEnabled(true);
-    m_next->setEnabled(true);
+    m_recallAllowed = true;
+    m_nextAllowed = true;
+    updateButtons();
 }
 
 void CounterPanel::refreshTick() {
-    if (m_busy)
-        return; // dropped: the previous action still runs
+    // A tick while the last refresh is still in flight is dropped.
+    const TickGuard::Scope tick = m_ticks.enter();
+    if (!tick)
+        return;
     const int threshold = isConsole() ? 60 : 6;
     if (m_tickCount < threshold) {
         ++m_tickCount;
         return;
     }
     m_tickCount = 0;
-    run([this]() { refreshAction(); });
+    if (request(Act::Refresh, QStringLiteral("Refresh"), true, refreshWork()))
+        m_refreshHold = m_ticks.hold();
 }
 
 void CounterPanel::hotKey(int id) {
+    // A key is the button's action itself and runs even while the button rests after a call; pressed again while
+    // its request is in flight, it runs once more when that request has come back (never two at once).
+    const Act act = id == 0 ? Act::Next : id == 1 ? Act::Recall : id == 2 ? Act::Third : Act::Refresh;
+    if (id >= 0 && id < 4 && inFlight(act)) {
+        m_keysWaiting.insert(id);
+        return;
+    }
     switch (id) {
     case 0:
-        run([this]() { nextAction(); });
+        nextAction();
         break;
     case 1:
-        run([this]() { recallAction(); });
+        recallAction();
         break;
     case 2:
-        run([this]() { thirdAction(); });
+        thirdAction();
         break;
     case 3:
-        run([this]() { refreshAction(); });
+        refreshAction();
         break;
     default:
         break;
@@ -472,44 +600,80 @@ void CounterPanel::hotKey(int id) {
 }
 
 void CounterPanel::nextAction() {
-    if (!connected())
+    if (inFlight(Act::Next))
         return;
-    m_engine->setAttendedSelection(m_attended->currentKeyText());
+    // The hidden menu and the key run Next also while the button rests.
     lockCallButtons();
-    report(m_engine->next());
-    showState();
+    request(Act::Next, QStringLiteral("Next"), false,
+            [](CounterDesk& desk, Database&, Reply& reply) { reply.status = desk.engine().next(); });
 }
 
 void CounterPanel::recallAction() {
-    if (!connected() || m_engine->currentTicket().isEmpty())
+    if (m_view.currentTicket.isEmpty() || inFlight(Act::Recall))
         return;
-    report(m_engine->updateRc());
-    m_recall->setEnabled(false);
+    m_recallAllowed = false;
     m_buttonTimer->start();
+    request(Act::Recall, QStringLiteral("Recall"), false,
+            [](CounterDesk& desk, Database&, Reply& reply) { reply.status = desk.engine().updateRc(); });
 }
 
 void CounterPanel::thirdAction() {
-    if (!connected())
-        return;
-    report(m_engine->cancel());
-    showState();
+    request(Act::Third, QStringLiteral("Cancel"), false,
+            [](CounterDesk& desk, Database&, Reply& reply) { reply.status = desk.engine().cancel(); });
+}
+
+CounterPanel::Work CounterPanel::refreshWork() const {
+    return [](CounterDesk& desk, Database&, Reply& reply) {
+        reply.status = desk.engine().getPending();
+        const CounterLists lists = desk.lists();
+        for (CounterLists::List l :
+             {CounterLists::List::Pending, CounterLists::List::Cancelled, CounterLists::List::Transfered})
+            reply.lists.append({l, lists.fill(l)});
+    };
 }
 
 void CounterPanel::refreshAction() {
-    if (!connected())
-        return;
-    report(m_engine->getPending());
-    showState();
-    fillList(CounterLists::List::Pending);
-    fillList(CounterLists::List::Cancelled);
-    fillList(CounterLists::List::Transfered);
+    request(Act::Refresh, QStringLiteral("Refresh"), false, refreshWork());
 }
 
-void CounterPanel::fillList(CounterLists::List list) {
-    if (!connected())
+void CounterPanel::fillList(CounterLists::List list, bool quiet) {
+    // Each list has its own request; another filling of the same list while one is in flight is not needed.
+    const Act act = Act::List;
+    if (inFlight(act)) {
+        m_listsWanted.insert(int(list));
         return;
-    const CounterLists::Filled f = lists().fill(list);
-    // A failing statement leaves the list as far as it was read; the next refresh tries again.
+    }
+    request(
+        act, CounterLists::listName(list), quiet,
+        [list](CounterDesk& desk, Database&, Reply& reply) {
+            reply.lists.append({list, desk.lists().fill(list)});
+        },
+        [this](const Reply&) {
+            if (m_listsWanted.isEmpty())
+                return;
+            const auto wanted = *m_listsWanted.begin();
+            m_listsWanted.remove(wanted);
+            QMetaObject::invokeMethod(
+                this, [this, wanted]() { fillList(CounterLists::List(wanted), true); }, Qt::QueuedConnection);
+        });
+}
+
+void CounterPanel::showList(CounterLists::List list, const CounterLists::Filled& f) {
+    // A list that could not be read keeps what it showed, and its tab its last count; a count never read shows
+    // a dash, never a zero that was not counted.
+    if (!f.error.isEmpty()) {
+        qCWarning(lcCounter).noquote() << CounterLists::listName(list) << "could not be read:" << f.error;
+        if (!m_listsFilled.contains(int(list))) {
+            const int tab = list == CounterLists::List::Cancelled    ? CancelledTab
+                            : list == CounterLists::List::Transfered ? TransferedTab
+                            : list == CounterLists::List::Pending    ? PendingTab
+                                                                     : AttendedTab;
+            if (list != CounterLists::List::Attended)
+                m_tabs->setTabText(tab, CounterLists::unknownCaption(list));
+        }
+        return;
+    }
+    m_listsFilled.insert(int(list));
     switch (list) {
     case CounterLists::List::Attended:
         m_attended->setGrid(f.grid);
@@ -523,14 +687,13 @@ void CounterPanel::fillList(CounterLists::List list) {
         m_tabs->setTabText(TransferedTab, CounterLists::caption(list, f.count));
         if (m_transCount)
             m_transCount->setText(CounterLists::caption(list, f.count));
-        if (f.error.isEmpty() &&
-            CounterAlerts::check(m_station.settings(), CounterAlerts::Kind::Transfer, f.highestKey))
+        if (CounterAlerts::check(m_station.settings(), CounterAlerts::Kind::Transfer, f.highestKey))
             playAlert();
         break;
     case CounterLists::List::Pending:
         m_pendingList->setGrid(f.grid);
         m_tabs->setTabText(PendingTab, CounterLists::caption(list, f.count));
-        if (f.error.isEmpty() && CounterAlerts::check(m_station.settings(), CounterAlerts::Kind::Pending, f.highestKey))
+        if (CounterAlerts::check(m_station.settings(), CounterAlerts::Kind::Pending, f.highestKey))
             playAlert();
         break;
     }
@@ -559,8 +722,6 @@ void CounterPanel::playAlert() {
 }
 
 void CounterPanel::callFromList(CounterLists::List list, int row) {
-    if (!connected())
-        return;
     const GridView* view = list == CounterLists::List::Attended     ? m_attended
                            : list == CounterLists::List::Cancelled  ? m_cancelled
                            : list == CounterLists::List::Transfered ? m_transfered
@@ -573,10 +734,11 @@ void CounterPanel::callFromList(CounterLists::List list, int row) {
     if (!ok || key <= 0 || key > std::numeric_limits<qint32>::max())
         return;
     // The terminal's Pending list calls with the counter's display name as the kind ("Report" records a report).
-    const QString kind = list == CounterLists::List::Pending ? m_station.values().counterDisplayName : QString();
-    m_engine->setAttendedSelection(m_attended->currentKeyText());
-    report(m_engine->callThis(static_cast<qint32>(key), kind));
-    showState();
+    const bool pending = list == CounterLists::List::Pending;
+    request(Act::Call, QStringLiteral("Call"), false, [key, pending](CounterDesk& desk, Database&, Reply& reply) {
+        const QString kind = pending ? desk.session().counterDisplayName : QString();
+        reply.status = desk.engine().callThis(static_cast<qint32>(key), kind);
+    });
 }
 
 void CounterPanel::tabChanged(int index) {
@@ -602,17 +764,32 @@ void CounterPanel::tabChanged(int index) {
 }
 
 void CounterPanel::addTokens() {
-    if (!connected() || isConsole())
+    if (isConsole())
         return;
-    auto tokens =
-        TokenTransfer(*database()).addTokens(m_station.clock().todayText(), m_station.values().counterServiceId);
+    request(
+        Act::Tokens, QStringLiteral("The token list"), true,
+        [](CounterDesk& desk, Database& db, Reply& reply) {
+            auto tokens = TokenTransfer(db).addTokens(desk.clock().todayText(), desk.session().counterServiceId);
+            if (tokens)
+                reply.tokens = *tokens;
+            else
+                reply.status = Status::of(tokens);
+            if (auto names = TokenTransfer(db).addcount())
+                reply.counters = *names;
+        },
+        [this](const Reply& reply) {
+            showTokens(reply.tokens.value_or(QList<TokenTransfer::Token>()));
+            if (reply.counters)
+                showCounters(*reply.counters);
+        });
+}
+
+void CounterPanel::showTokens(const QList<TokenTransfer::Token>& tokens) {
     m_tokenList->clear();
-    if (!tokens)
-        return;
-    for (const TokenTransfer::Token& t : *tokens)
+    for (const TokenTransfer::Token& t : tokens)
         m_tokenList->addItem(t.text, t.key);
     // The ticket just served is proposed.
-    const QString current = m_engine->tokenText();
+    const QString current = m_view.token;
     if (current.isEmpty()) {
         m_tokenList->setCurrentIndex(-1);
         m_tokenList->setEditText(QString());
@@ -622,30 +799,30 @@ void CounterPanel::addTokens() {
     m_tokenList->setEditText(current);
 }
 
-void CounterPanel::addcount() {
-    if (!connected())
-        return;
-    auto names = TokenTransfer(*database()).addcount();
-    if (!names)
-        return;
+void CounterPanel::showCounters(const QStringList& names) {
     const QString typed = m_counterList->currentText();
     m_counterList->clear();
-    m_counterList->addItems(*names);
+    m_counterList->addItems(names);
     m_counterList->setCurrentIndex(-1);
     m_counterList->setEditText(typed);
 }
 
 void CounterPanel::showServiceLine() {
-    if (!connected())
-        return;
-    auto line = TokenTransfer(*database()).serviceLine(m_counterList->currentText());
-    if (line)
-        m_serviceLine->setText(*line);
+    const QString name = m_counterList->currentText();
+    request(
+        Act::ServiceLine, QStringLiteral("The service line"), true,
+        [name](CounterDesk&, Database& db, Reply& reply) {
+            auto line = TokenTransfer(db).serviceLine(name);
+            if (line)
+                reply.serviceLine = *line;
+        },
+        [this](const Reply& reply) {
+            if (reply.serviceLine)
+                m_serviceLine->setText(*reply.serviceLine);
+        });
 }
 
 void CounterPanel::transfer() {
-    if (!connected())
-        return;
     const QString text = m_tokenList->currentText();
     const int index = m_tokenList->currentIndex();
     // The key is that of the chosen item; typed text that names no item chooses nothing.
@@ -654,41 +831,62 @@ void CounterPanel::transfer() {
         return;
     }
     const qint64 key = m_tokenList->itemData(index).toLongLong();
-    auto outcome = TokenTransfer(*database())
-                       .transfer(key, m_counterList->currentText(), m_station.values().counterId, m_note->text());
-    if (!outcome) {
-        m_station.prompt().message(QStringLiteral("The transfer could not be made: %1").arg(outcome.error()),
-                                   QStringLiteral("Transfer"), Prompt::Icon::Critical);
-        return;
-    }
-    if (*outcome != TokenTransfer::Outcome::Updated)
-        return; // an unknown or the own counter, or a ticket gone meanwhile: nothing is made
-    m_engine->clearCurrentTicket();
-    m_station.prompt().message(QStringLiteral("Updated"));
-    addTokens();
+    const QString target = m_counterList->currentText();
+    const QString note = m_note->text();
+    request(
+        Act::Transfer, QStringLiteral("The transfer"), false,
+        [key, target, note](CounterDesk& desk, Database& db, Reply& reply) {
+            auto outcome = TokenTransfer(db).transfer(key, target, desk.session().counterId, note);
+            if (!outcome) {
+                reply.status = Status::of(outcome);
+                return;
+            }
+            reply.transferred = *outcome;
+            if (*outcome == TokenTransfer::Outcome::Updated)
+                desk.engine().clearCurrentTicket();
+        },
+        [this](const Reply& reply) {
+            // An unknown or the own counter, or a ticket gone meanwhile: nothing is made.
+            if (reply.transferred != TokenTransfer::Outcome::Updated)
+                return;
+            m_station.prompt().message(QStringLiteral("Updated"));
+            addTokens();
+        });
 }
 
 void CounterPanel::chooseService() {
-    if (!connected())
+    // The chosen service counts for the check and the pending count that follow it; it is the console's own,
+    // and the station keeps it for a terminal opened later.
+    const QString name = m_service->currentText();
+    if (inFlight(Act::Service)) {
+        m_serviceAgain = true; // the latest name is checked when the running check ends
         return;
-    // The chosen service counts for the check and the pending count that follow it.
-    if (auto id = getServiceId(*database(), m_service->currentText()))
-        m_station.values().counterServiceId = *id;
-    getDetails();
-    fillList(CounterLists::List::Pending);
-    showState();
-}
-
-void CounterPanel::getDetails() {
-    auto has = consoleservices::hasTickets(*database(), m_service->currentText());
-    const bool usable = has && *has;
-    m_recall->setEnabled(usable);
-    m_next->setEnabled(usable);
-    m_third->setEnabled(usable);
-    if (usable) {
-        report(m_engine->getLast());
-        report(m_engine->getPending());
     }
+    request(
+        Act::Service, QStringLiteral("Select Service"), false,
+        [name](CounterDesk& desk, Database& db, Reply& reply) {
+            if (auto id = getServiceId(db, name))
+                desk.session().counterServiceId = *id;
+            auto has = consoleservices::hasTickets(db, name);
+            reply.usable = has && *has;
+            if (*reply.usable) {
+                reply.status = desk.engine().getLast();
+                if (Status pending = desk.engine().getPending(); reply.status && !pending)
+                    reply.status = pending;
+            }
+            reply.lists.append({CounterLists::List::Pending, desk.lists().fill(CounterLists::List::Pending)});
+        },
+        [this](const Reply& reply) {
+            m_station.values().counterServiceId = reply.session.counterServiceId;
+            const bool usable = reply.usable.value_or(false);
+            m_recallAllowed = usable;
+            m_nextAllowed = usable;
+            m_thirdAllowed = usable;
+            if (m_serviceAgain) {
+                m_serviceAgain = false;
+                QMetaObject::invokeMethod(this, &CounterPanel::chooseService, Qt::QueuedConnection);
+            }
+        });
 }
 
 } // namespace parlowen

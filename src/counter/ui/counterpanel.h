@@ -1,9 +1,13 @@
 #pragma once
 
-#include "counter/callengine.h"
+#include "core/dbworker.h"
+#include "core/tickguard.h"
+#include "counter/counterdesk.h"
 #include "counter/counterlists.h"
+#include "counter/tokentransfer.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -29,8 +33,13 @@ class Station;
 // form and the settings, the 5-second button timer and the refresh timer, the new-ticket and transfer alerts
 // and the F4 to F7 keys. The screens differ as the mode says.
 //
-// Every action and timer tick runs one at a time: a tick that comes while another action runs is dropped, a
-// button or key press is run when the current action ends. The timers are stopped while the alert plays.
+// The panel runs no query itself: every action is one request to the panel's database worker (its own
+// connection on its own thread), which runs the requests in the order they were made; the results come back
+// as queued calls and the panel shows them. While an action's request is in flight its button is disabled and
+// another press of it (or its key) is dropped, so a second press is never a second call; a refresh tick that
+// comes while a refresh is in flight is dropped. While the worker waits for its connection the panel says
+// "Waiting for the database…" and the buttons stay usable: the first action after the database is back
+// works. The timers are stopped while the alert plays.
 class CounterPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CounterPanel)
@@ -52,7 +61,13 @@ public:
 
     Mode mode() const { return m_mode; }
     bool isConsole() const { return m_mode == Mode::Console; }
-    CallEngine& engine() { return *m_engine; }
+    // The engine's state as the last completed request left it.
+    const CounterView& view() const { return m_view; }
+    // The panel's counter session as the screen last read it (its worker holds the live one).
+    const CounterSession& session() const { return m_session; }
+    DbWorker& worker() { return *m_worker; }
+    // No request of the panel is in flight.
+    bool idle() const { return m_worker->inFlight() == 0; }
     GlobalHotKeys* hotKeys() const { return m_hotKeys; }
     bool shortcutsChecked() const;
 
@@ -69,47 +84,82 @@ public:
 
     // Releases the hot keys when the box "Register Shortcuts" is ticked (the screen ends the program).
     void releaseHotKeys();
+    // Keeps the count of calls since the last report for the next opening (the terminal's settings).
+    void saveCallsSinceReport();
 
 signals:
     // "Exit" (terminal) or "Close" (console) was pressed.
     void exitClicked();
+    // "Change Password" on the Settings tab: the program opens its password screen for the counter.
+    void changePasswordClicked();
+    // The terminal's caption once its counter has been read: "name [display name]".
+    void captionRead(const QString& caption);
 
 private:
+    // The requests of the panel; each is in flight at most once.
+    enum class Act { Start, Next, Recall, Third, Refresh, List, Call, Service, Transfer, Tokens, ServiceLine };
+    // What a request brings back besides the engine's state.
+    struct Reply {
+        Status status;
+        CounterView view;
+        CounterSession session;
+        QList<QPair<CounterLists::List, CounterLists::Filled>> lists;
+        QString ownService;
+        std::optional<QStringList> services;
+        std::optional<bool> usable;
+        std::optional<QList<TokenTransfer::Token>> tokens;
+        std::optional<QStringList> counters;
+        std::optional<QString> serviceLine;
+        std::optional<TokenTransfer::Outcome> transferred;
+    };
+    using Work = std::function<void(CounterDesk&, Database&, Reply&)>;
+    using After = std::function<void(const Reply&)>;
+
     QWidget* buildCallTab();
     QWidget* buildTransferTab();
     QWidget* buildSettingsTab();
     GridView* addListTab(const QString& name, const QString& caption);
 
-    // Reads the counter (and on the console its service), the counts and the first lists; the caption.
-    QString loadCounter();
-    // Runs an action now, or after the one running (a click or key never runs inside another action).
-    void run(const std::function<void()>& action);
-    bool connected() const;
-    std::shared_ptr<Database> database() const;
-    CounterLists lists() const;
+    // Posts one request; quiet: a timer's request, whose failure is logged and not shown.
+    bool request(Act act, const QString& operation, bool quiet, Work work, After after = {});
+    Work refreshWork() const;
+    bool inFlight(Act act) const { return m_inFlight.contains(int(act)); }
+    void updateButtons();
+    void showDbState(DbWorker::State state);
+    void addWindowKeys();
 
     void showState();
     void lockCallButtons();
-    void report(const Status& status);
-    void fillList(CounterLists::List list);
+    void report(const QString& operation, const Status& status, bool quiet = false);
+    void showList(CounterLists::List list, const CounterLists::Filled& filled);
+    void fillList(CounterLists::List list, bool quiet = false);
     void addTokens();
-    void addcount();
+    void showTokens(const QList<TokenTransfer::Token>& tokens);
+    void showCounters(const QStringList& names);
     void showServiceLine();
     void transfer();
     void callFromList(CounterLists::List list, int row);
     void tabChanged(int index);
     void chooseService();
-    void getDetails();
     void playAlert();
     void settingClicked(QCheckBox* box);
-    void openChangePassword();
 
     Station& m_station;
     Mode m_mode;
-    std::unique_ptr<CallEngine> m_engine;
-    bool m_busy = false;
-    bool m_draining = false;
-    QList<std::function<void()>> m_waiting;
+    DbWorker* m_worker;
+    std::shared_ptr<CounterDesk> m_desk; // used by the worker's requests only
+    CounterSession m_session;
+    CounterView m_view;
+    QSet<int> m_inFlight;
+    TickGuard m_ticks;
+    TickGuard::Hold m_refreshHold;
+    bool m_nextAllowed = true;
+    bool m_recallAllowed = true;
+    bool m_thirdAllowed = true;
+    QSet<int> m_keysWaiting;     // keys pressed again while their request was in flight
+    QSet<int> m_listsWanted;     // lists asked for while another list was being read
+    bool m_serviceAgain = false; // the service name changed while its check was in flight
+    QSet<int> m_listsFilled;     // lists read at least once, whose count the tab may show
     int m_tickCount = 0;
 
     QLabel* m_status = nullptr;
@@ -140,8 +190,9 @@ private:
     QTimer* m_refreshTimer = nullptr;
     bool m_buttonsHeldByAlert = false; // timers stopped while the alert clip plays, started again at its end
     bool m_refreshHeldByAlert = false;
+    QLabel* m_dbState = nullptr;
     GlobalHotKeys* m_hotKeys = nullptr;
-    QPointer<QWidget> m_changePassword;
+    QList<QObject*> m_windowKeys;
 };
 
 } // namespace parlowen

@@ -19,13 +19,14 @@ frmCall::frmCall(Station& station, QWidget* parent, bool transferOnly)
     layout->addWidget(m_panel);
     resize(900, 620);
     connect(m_panel, &CounterPanel::exitClicked, this, &QWidget::close);
+    connect(m_panel, &CounterPanel::captionRead, this, &QWidget::setWindowTitle);
     applyFormStyle(this);
     setWindowTitle(m_panel->start());
 }
 
 frmCall::~frmCall() {
     // The count of calls since the last report goes on at the next opening.
-    CallEngine::saveCallsSinceReport(m_station);
+    m_panel->saveCallsSinceReport();
 }
 
 } // namespace parlowen

@@ -1,6 +1,7 @@
 #include "counter/ui/frmcalladmin.h"
 
 #include "core/station.h"
+#include "core/ui/formstyle.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@ frmCallAdmin::frmCallAdmin(Station& station, QWidget* parent)
     layout->addWidget(m_panel);
     resize(900, 640);
     connect(m_panel, &CounterPanel::exitClicked, this, &frmCallAdmin::closeClicked);
+    // One house font for the terminal and the console.
+    applyFormStyle(this);
     setWindowTitle(m_panel->start());
 }
 

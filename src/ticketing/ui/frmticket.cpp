@@ -1,5 +1,6 @@
 #include "ticketing/ui/frmticket.h"
 
+#include "core/logging.h"
 #include "core/lookups.h"
 #include "core/station.h"
 #include "core/ui/gridview.h"
@@ -19,6 +20,32 @@
 #include <QVBoxLayout>
 
 namespace parlowen {
+
+// The worker's side of the kiosk: an issuer that stores tokens on the connection of the request it serves.
+// Printing stays with the kiosk, so the issuer here has no printer.
+struct frmTicket::Desk {
+    Desk(Station& station, TicketPrintout& printout)
+        : issuer(
+              [this]() -> Result<std::shared_ptr<Database>> {
+                  if (!db)
+                      return Result<std::shared_ptr<Database>>::failure(Database::noConnectionText(),
+                                                                        ErrorKind::NoConnection);
+                  return std::shared_ptr<Database>(std::shared_ptr<Database>(), db);
+              },
+              station.clock(), station.values(), printout, nullptr) {}
+    Database* db = nullptr;
+    TokenIssuer issuer;
+};
+
+namespace {
+
+// What one touch brings back from the worker.
+struct Issued {
+    IssueOutcome outcome;
+    QString description; // the service's description for the paper
+};
+
+} // namespace
 
 frmTicket::frmTicket(Station& station, QWidget* parent)
     : QWidget(parent)
@@ -100,6 +127,18 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_tokenTimer->setObjectName(QStringLiteral("tmrToken"));
     m_tokenTimer->setSingleShot(true);
     connect(m_tokenTimer, &QTimer::timeout, m_lblToken, &QWidget::hide);
+    // A touch that takes a moment says so; a quick one never flashes the notice.
+    m_waitNotice = new QTimer(this);
+    m_waitNotice->setSingleShot(true);
+    m_waitNotice->setInterval(400);
+    connect(m_waitNotice, &QTimer::timeout, this, [this]() { showNotice(QStringLiteral("Please wait…"), 32, 60000); });
+
+    m_worker = new DbWorker(station.ownConnectionInfo(), station.limits(), QStringLiteral("kiosk"), this);
+    // A visitor waits a few seconds at most before being told to wait or ask at the desk.
+    m_worker->setRequestWaitMs(3000);
+    m_desk = std::make_shared<Desk>(station, m_printout);
+    connect(&m_station, &Station::connectionReplaced, this,
+            [this]() { m_worker->setConnection(m_station.ownConnectionInfo(), m_station.limits()); });
 
     // Big enough to read and touch at a standing kiosk.
     QFont controls = font();
@@ -250,12 +289,22 @@ void frmTicket::entryTouched(int row) {
         break;
     }
     // A touch marks its entry only while it is being served.
-    m_fg->clearSelection();
+    if (!m_issuing)
+        m_fg->clearSelection();
+}
+
+QString frmTicket::unavailableText() {
+    return QStringLiteral("Your token could not be issued just now.\nPlease wait a moment and touch again, "
+                          "or ask at the desk.");
 }
 
 void frmTicket::issueToken(int row) {
+    // One touch is one request: a touch while the last one is still served is ignored (its notice shows).
+    if (m_issuing)
+        return;
     const qint32 key = m_menu.keyAt(row);
-    // The touched button stays marked while the ticket prints.
+    const QString caption = m_menu.grid().text(row, 1);
+    // The touched button stays marked while the ticket is issued and printed.
     m_fg->selectGridRow(row);
     m_fg->viewport()->repaint();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -265,24 +314,88 @@ void frmTicket::issueToken(int row) {
     // overnight issues the morning's first token for the new day, not for yesterday.
     if (m_dt->date() == m_shownToday)
         showToday();
-    m_issuer.setDate(m_fullScreen ? m_station.clock().today() : m_dt->date());
-    m_issuer.selectEntry(key, m_menu.grid().text(row, 1));
-    auto number = m_issuer.getToken(key);
-    if (!number) {
-        m_station.prompt().message(number.error(), {}, Prompt::Icon::Critical);
-    } else {
-        const IssueOutcome outcome = m_issuer.getEnd(*number);
-        if (outcome.issued()) {
-            showToday();
-            showIssued(outcome);
-        } else if (outcome.kind == IssueOutcome::Kind::Limit) {
-            m_station.prompt().message(TokenIssuer::limitMessage());
-        } else {
-            m_station.prompt().message(outcome.error, {}, Prompt::Icon::Critical);
-        }
-    }
+    const QDate day = m_fullScreen ? m_station.clock().today() : m_dt->date();
+    const bool printing = m_printer && m_station.values().printCopies > 0;
+    m_issuing = true;
+    m_waitNotice->start();
+    m_worker->post(
+        this,
+        [desk = m_desk, key, caption, day, printing](Database& db) -> Result<Issued> {
+            desk->db = &db;
+            TokenIssuer& issuer = desk->issuer;
+            issuer.setDate(day);
+            issuer.selectEntry(key, caption);
+            Issued issued;
+            auto number = issuer.getToken(key);
+            if (!number) {
+                desk->db = nullptr;
+                return Result<Issued>::failureFrom(number);
+            }
+            issued.outcome = issuer.getEnd(*number);
+            if (issued.outcome.issued() && printing) {
+                auto description = db.first(QStringLiteral("select servdesc from tblService where servAuto = ?"),
+                                            {static_cast<int>(key)});
+                if (description && description->has_value())
+                    issued.description = (*description)->text(0);
+            }
+            desk->db = nullptr;
+            return issued;
+        },
+        [this, row, caption](Result<Issued> issued) {
+            m_waitNotice->stop();
+            if (m_lblToken->isVisible() && m_lblToken->text() == QStringLiteral("Please wait…"))
+                m_lblToken->hide();
+            if (!issued) {
+                // Nothing was stored (the request never reached the database, or its statement failed): the
+                // visitor is told plainly, the detail goes to the log, and nothing is issued again by itself.
+                qCWarning(lcTicketing).noquote() << "A token could not be issued:" << issued.error();
+                showNotice(unavailableText(), 28, 10000);
+            } else {
+                IssueOutcome outcome = issued->outcome;
+                if (outcome.issued()) {
+                    m_fg->selectGridRow(row);
+                    m_fg->viewport()->repaint();
+                    outcome.printError = printCopies(outcome, caption, issued->description);
+                    showToday();
+                    showIssued(outcome);
+                } else if (outcome.kind == IssueOutcome::Kind::Limit) {
+                    m_station.prompt().message(TokenIssuer::limitMessage());
+                } else {
+                    qCWarning(lcTicketing).noquote() << "A token could not be issued:" << outcome.error;
+                    showNotice(unavailableText(), 28, 10000);
+                }
+            }
+            m_fg->clearSelection();
+            m_issuing = false;
+            QGuiApplication::restoreOverrideCursor();
+        });
+}
 
-    QGuiApplication::restoreOverrideCursor();
+QString frmTicket::printCopies(const IssueOutcome& outcome, const QString& caption, const QString& description) {
+    QString failure;
+    const int copies = m_station.values().printCopies;
+    if (!m_printer || copies <= 0)
+        return failure;
+    for (int copy = 0; copy < copies; ++copy) {
+        // Every copy is tried; the visitor is told about the first that failed, never silently.
+        const Status printed =
+            m_printout.startPrint(*m_printer, outcome.token.text, outcome.token.serviceKey, caption, description);
+        if (!printed && failure.isEmpty())
+            failure = printed.error();
+    }
+    return failure;
+}
+
+void frmTicket::showNotice(const QString& text, int pointSize, int ms) {
+    QFont big = font();
+    big.setPointSize(pointSize);
+    big.setBold(true);
+    m_lblToken->setFont(big);
+    m_lblToken->setText(text);
+    placeTokenNotice();
+    m_lblToken->show();
+    m_lblToken->raise();
+    m_tokenTimer->start(ms);
 }
 
 void frmTicket::showIssued(const IssueOutcome& outcome) {
@@ -290,16 +403,8 @@ void frmTicket::showIssued(const IssueOutcome& outcome) {
     QString text = QStringLiteral("Your token: ") + outcome.token.text;
     if (!printed)
         text += QStringLiteral("\nThe ticket could not be printed.\nPlease remember your number.");
-    QFont big = font();
-    big.setPointSize(printed ? 40 : 32);
-    big.setBold(true);
-    m_lblToken->setFont(big);
-    m_lblToken->setText(text);
-    placeTokenNotice();
-    m_lblToken->show();
-    m_lblToken->raise();
     // Long enough to read at a glance; longer when the number has to be remembered.
-    m_tokenTimer->start(printed ? 5000 : 10000);
+    showNotice(text, printed ? 40 : 32, printed ? 5000 : 10000);
 }
 
 void frmTicket::placeTokenNotice() {
@@ -311,7 +416,7 @@ void frmTicket::placeTokenNotice() {
 bool frmTicket::eventFilter(QObject* watched, QEvent* event) {
     // A finger that slides off an entry before it lifts touches nothing: the entry it pressed must not stay
     // marked. A touch that does count has been served by the time this runs.
-    if (watched == m_fg->viewport() && event->type() == QEvent::MouseButtonRelease)
+    if (watched == m_fg->viewport() && event->type() == QEvent::MouseButtonRelease && !m_issuing)
         QMetaObject::invokeMethod(m_fg, &QAbstractItemView::clearSelection, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,8 @@
 #include "ticketing/ticketprintout.h"
 #include "ticketing/tokenissuer.h"
 
+#include "core/dbworker.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -43,6 +45,12 @@ public:
     // The type chosen with the option buttons, as their caption reads.
     QString selectedType() const;
 
+    // No touch is being served (its token neither stored nor refused yet).
+    bool idle() const { return !m_issuing; }
+    DbWorker& worker() { return *m_worker; }
+    // What a visitor reads when a token could not be issued because of the database.
+    static QString unavailableText();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +68,9 @@ private:
     // The number just issued, large on the screen for a few seconds, and plainly whether it was printed.
     void showIssued(const IssueOutcome& outcome);
     void placeTokenNotice();
+    void showNotice(const QString& text, int pointSize, int ms);
+    // Prints the copies of a stored token on this kiosk's printer; the first failure, empty when all printed.
+    QString printCopies(const IssueOutcome& outcome, const QString& caption, const QString& description);
 
     Station& m_station;
     TicketPrintout m_printout;
@@ -83,6 +94,14 @@ private:
     QLabel* m_picLogo = nullptr;
     QLabel* m_lblToken = nullptr;
     QTimer* m_tokenTimer = nullptr;
+    QTimer* m_waitNotice = nullptr;
+
+    // A touch is one request to the kiosk's worker (its own connection on its own thread); the worker's issuer
+    // stores the token, the kiosk prints it. A touch while one is being served is ignored.
+    struct Desk;
+    DbWorker* m_worker = nullptr;
+    std::shared_ptr<Desk> m_desk;
+    bool m_issuing = false;
 };
 
 } // namespace parlowen
