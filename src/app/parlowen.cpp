@@ -2,8 +2,8 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
-#include "display/clipplayer.h"
-#include "display/ui/soundeffectoutput.h"
+#include "voice/clipplayer.h"
+#include "voice/ui/soundeffectoutput.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
 

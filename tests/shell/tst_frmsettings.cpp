@@ -1,3 +1,4 @@
+#include "app/screenwiring.h"
 #include "common/testsupport.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -436,7 +437,11 @@ void TestFrmSettings::copiesResetWhenNotANumber() {
 }
 
 void TestFrmSettings::testButtonsSpeakTheBoxText() {
-    auto screen = open();
+    // Opened as the program opens it, with the announcement composer the program gives it.
+    frmMain main(m_t->station());
+    wireScreens(main, m_t->station());
+    auto* screen = qobject_cast<frmSettings*>(main.openScreen("frmSettings"));
+    QVERIFY(screen);
     child<QLineEdit>(*screen, "txtVoice1")->setText(QStringLiteral("english|ding|*|roomno|#"));
     QTest::mouseClick(child<QPushButton>(*screen, "cmdTest1"), Qt::LeftButton);
     const QString english = m_t->home() + QStringLiteral("/vs/english/");

@@ -1,7 +1,6 @@
 #include "shell/ui/frmsettings.h"
 
 #include "core/station.h"
-#include "display/announcer.h"
 
 #include <QCameraDevice>
 #include <QCheckBox>
@@ -239,11 +238,13 @@ bool frmSettings::saveData() {
 }
 
 void frmSettings::testVoice1() {
-    Announcer(m_station).testTemplate(m_voice1->text(), Announcer::NumberFormat::First);
+    if (m_templateTest)
+        m_templateTest(m_voice1->text(), false);
 }
 
 void frmSettings::testVoice2() {
-    Announcer(m_station).testTemplate(m_voice2->text(), Announcer::NumberFormat::Second);
+    if (m_templateTest)
+        m_templateTest(m_voice2->text(), true);
 }
 
 void frmSettings::enableSource() {

@@ -32,6 +32,11 @@ public:
 
     explicit frmSettings(Station& station, QWidget* parent = nullptr, Devices devices = platformDevices());
 
+    // Speaks a template with the sample number, in the first (false) or second (true) number format. The
+    // program gives the station's announcement composer; without one the Test buttons play nothing.
+    using TemplateTest = std::function<void(const QString& voiceTemplate, bool secondFormat)>;
+    void setTemplateTest(TemplateTest test) { m_templateTest = std::move(test); }
+
     // Fills the lists and shows the stored values, as opening does.
     void reload();
     // "Save": stores every field, updates the run's copy count, theme and scroll speed, and closes the screen.
@@ -49,6 +54,7 @@ private:
     Station& m_station;
     StationSettings m_settings;
     Devices m_devices;
+    TemplateTest m_templateTest;
     QComboBox* m_printer;
     QLineEdit* m_copies;
     QLineEdit* m_rowHeight;
