@@ -164,7 +164,7 @@ void TestVoiceProgram::runsWithoutADisplayServer() {
             voice.waitForFinished(200);
         }
     }
-    QVERIFY(voice.waitForFinished(20000));
+    QVERIFY(voice.state() == QProcess::NotRunning || voice.waitForFinished(20000));
     QCOMPARE(voice.exitStatus(), QProcess::NormalExit);
     QCOMPARE(voice.exitCode(), 0);
     const QString out = QString::fromUtf8(voice.readAllStandardOutput());
