@@ -19,8 +19,8 @@
 #include "core/station.h"
 #include "core/ui/qtprompt.h"
 #include "display/displaycontrol.h"
-#include "display/ui/frmdisplay.h"
 #include "display/ui/displayzones.h"
+#include "display/ui/frmdisplay.h"
 #include "shell/stationstart.h"
 
 #include <QApplication>
@@ -111,9 +111,8 @@ int runDisplay(const QString& home, const QString& settingsDir, bool news) {
     });
     FrameWatch frames(out);
     QApplication::instance()->installEventFilter(&frames);
-    QObject::connect(&display, &frmDisplay::displayReady, &display, []() {
-        QTextStream(stderr) << "ready" << Qt::endl;
-    });
+    QObject::connect(&display, &frmDisplay::displayReady, &display,
+                     []() { QTextStream(stderr) << "ready" << Qt::endl; });
     display.startDisplay();
     display.show();
     if (news)
@@ -402,9 +401,10 @@ int main(int argc, char* argv[]) {
     QString pathLine = QStringLiteral("sqlite;;;;bench.db");
     const bool pg = parser.value(engine) == QLatin1String("postgres");
     const QStringList serverFields =
-        (parser.isSet(server) ? parser.value(server) : qEnvironmentVariable("PARLOWEN_TEST_PG")).split(QLatin1Char(';'));
-    const ConnectionInfo adminInfo{serverFields.value(0), QStringLiteral("postgres"), serverFields.value(1),
-                                   serverFields.value(2), {}, false};
+        (parser.isSet(server) ? parser.value(server) : qEnvironmentVariable("PARLOWEN_TEST_PG"))
+            .split(QLatin1Char(';'));
+    const ConnectionInfo adminInfo{
+        serverFields.value(0), QStringLiteral("postgres"), serverFields.value(1), serverFields.value(2), {}, false};
     const QString dbName = QStringLiteral("parlowen_bench_display");
     Bench* running = nullptr;
     // A run that fails removes what it made, as a finished one does.
@@ -425,8 +425,9 @@ int main(int argc, char* argv[]) {
         (void)(*a)->exec(QStringLiteral("drop database if exists ") + dbName);
         if (auto made = (*a)->exec(QStringLiteral("create database ") + dbName); !made)
             die(made.error());
-        pathLine = QStringList{serverFields.value(0), dbName, serverFields.value(1), serverFields.value(2), QString()}
-                       .join(QLatin1Char(';'));
+        pathLine =
+            QStringList{serverFields.value(0), dbName, serverFields.value(1), serverFields.value(2), QString()}.join(
+                QLatin1Char(';'));
     }
     QFile path(QDir(homeDir.path()).filePath(QStringLiteral("path.txt")));
     if (!path.open(QIODevice::WriteOnly))
@@ -532,8 +533,9 @@ int main(int argc, char* argv[]) {
         out << "server stopped " << hangMs / 1000 << " s: longest gap between painted frames " << gapText(hungGap)
             << " (server running: " << gapText(calmGap) << ")" << Qt::endl;
         out << "  server back (SIGCONT) to the first call on the board: "
-            << QString::number((shown - back) / 1000.0, 'f', 1) << " ms (plain listening connection: "
-            << QString::number((raw->heardAt(h1) - back) / 1000.0, 'f', 1) << " ms)" << Qt::endl;
+            << QString::number((shown - back) / 1000.0, 'f', 1)
+            << " ms (plain listening connection: " << QString::number((raw->heardAt(h1) - back) / 1000.0, 'f', 1)
+            << " ms)" << Qt::endl;
 
         const qint64 restartFrom = wallMicros();
         raw.reset();

@@ -2,10 +2,10 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
-#include "voice/clipplayer.h"
-#include "voice/ui/soundeffectoutput.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
+#include "voice/clipplayer.h"
+#include "voice/ui/soundeffectoutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

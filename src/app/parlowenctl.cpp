@@ -1,12 +1,12 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
 #include "design/designcommands.h"
-#include "voice/announcecommands.h"
-#include "voice/processclipoutput.h"
 #include "reports/reportcommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
+#include "voice/announcecommands.h"
+#include "voice/processclipoutput.h"
 
 #include <QDir>
 #include <QFile>

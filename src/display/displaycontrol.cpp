@@ -1,7 +1,7 @@
 #include "display/displaycontrol.h"
 
-#include "core/settings.h"
 #include "core/logging.h"
+#include "core/settings.h"
 #include "core/station.h"
 
 #include <QDir>

@@ -142,8 +142,15 @@ bool signalTestServer(int signal) {
 bool restartTestServer() {
     const QString dir = testServerDir();
     const QString version = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
-    QStringList command{"/usr/lib/postgresql/" + version + "/bin/pg_ctl", "-D", dir + "/data", "-l",
-                        dir + "/server.log", "-m", "fast", "-w", "restart"};
+    QStringList command{"/usr/lib/postgresql/" + version + "/bin/pg_ctl",
+                        "-D",
+                        dir + "/data",
+                        "-l",
+                        dir + "/server.log",
+                        "-m",
+                        "fast",
+                        "-w",
+                        "restart"};
     if (getuid() == 0)
         command = QStringList{"runuser", "-u", "postgres", "--"} + command;
     QProcess ctl;

@@ -433,8 +433,8 @@ void TestDisplayFeed::workerCatchesUpOnceAfterReconnect() {
                           "and datname = current_database()")
                     .ok());
     } else {
-        QMetaObject::invokeMethod(worker, [worker]() { worker->database()->handle().close(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker]() { worker->database()->handle().close(); }, Qt::BlockingQueuedConnection);
     }
     const qint64 gap1 = addCall(db(), 2, "B1", "Room 2");
     const qint64 gap2 = addCall(db(), 3, "C1", "Room 3");

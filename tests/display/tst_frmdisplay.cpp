@@ -571,8 +571,8 @@ void TestFrmDisplay::boardAfterServerRestart() {
     Database& now = *m_ts->station().db();
     for (int n = 1; n <= 5; ++n)
         addCall(now, 2, QString("B%1").arg(n), "Room 2");
-    QTRY_COMPARE_WITH_TIMEOUT(tokens(d->board()).mid(0, 7),
-                              QStringList({"B5 ", "B4 ", "B3 ", "B2 ", "B1 ", "A1 ", ""}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tokens(d->board()).mid(0, 7), QStringList({"B5 ", "B4 ", "B3 ", "B2 ", "B1 ", "A1 ", ""}),
+                              10000);
     QCOMPARE(countOf(now, "select count(*) from tblCall where status1 = '0'"), 0);
     QTest::qWait(500);
     QCOMPARE(tokens(d->board()).mid(0, 7), QStringList({"B5 ", "B4 ", "B3 ", "B2 ", "B1 ", "A1 ", ""}));

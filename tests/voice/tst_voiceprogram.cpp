@@ -217,15 +217,20 @@ void TestVoiceProgram::mainWindowNamesItself() {
 }
 
 void TestVoiceProgram::announceDefault_data() {
-    QTest::addColumn<QString>("stored");   // "Announce calls" as stored; empty: never set
+    QTest::addColumn<QString>("stored");    // "Announce calls" as stored; empty: never set
     QTest::addColumn<QString>("autoStart"); // Queue/Display/Auto
     QTest::addColumn<bool>("displayRuns");
     QTest::addColumn<bool>("speaks");
-    QTest::newRow("fresh station") << "" << "0" << false << false;
-    QTest::newRow("display starts by itself") << "" << "1" << false << true;
-    QTest::newRow("display runs") << "" << "0" << true << true;
-    QTest::newRow("switched off on a display station") << "0" << "1" << true << false;
-    QTest::newRow("switched on elsewhere") << "1" << "0" << false << true;
+    QTest::newRow("fresh station") << ""
+                                   << "0" << false << false;
+    QTest::newRow("display starts by itself") << ""
+                                              << "1" << false << true;
+    QTest::newRow("display runs") << ""
+                                  << "0" << true << true;
+    QTest::newRow("switched off on a display station") << "0"
+                                                       << "1" << true << false;
+    QTest::newRow("switched on elsewhere") << "1"
+                                           << "0" << false << true;
 }
 
 void TestVoiceProgram::announceDefault() {
