@@ -1,24 +1,81 @@
 // parlowen-voice: the announcer program the main window starts beside the display. It speaks each new call
 // of the day with the station's voice templates, for the counters of the station theme's counter list.
+#include "core/logging.h"
 #include "core/station.h"
-#include "display/announcer.h"
-#include "display/callannouncer.h"
-#include "display/callfeed.h"
-#include "display/clipplayer.h"
-#include "display/ui/frmvoice.h"
-#include "display/ui/soundeffectoutput.h"
-#include "shell/stationstart.h"
+#include "display/workerthread.h"
+#include "voice/announcer.h"
+#include "voice/callannouncer.h"
+#include "voice/callfollower.h"
+#include "voice/clipplayer.h"
+#include "voice/ui/frmvoice.h"
+#include "voice/ui/soundeffectoutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace parlowen;
 
+namespace {
+
+// A run that shows no window (its options, or speaking without a window) needs no display server: without a
+// platform chosen it runs on the offscreen one, so it works on a machine without X or Wayland.
+void chooseWindowlessPlatform(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--no-window" || arg == "--help" || arg == "-h" || arg == "--help-all" || arg == "--version" ||
+            arg == "-v") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
+bool processRuns(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Ends the program when the process `pid` (the main window that started it) ends, however it ends (exit,
+// SIGTERM, a crash). Linux tells it through a process descriptor; without one, a check twice a second.
+void endWithProcess(qint64 pid, QObject* context) {
+    if (!processRuns(pid)) {
+        QTimer::singleShot(0, context, []() { QCoreApplication::exit(0); });
+        return;
+    }
+#ifdef SYS_pidfd_open
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd >= 0) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QSocketNotifier::activated, context, []() {
+            qCInfo(lcVoice) << "The program that started the announcer has ended; the announcer ends too";
+            QCoreApplication::exit(0);
+        });
+        return;
+    }
+#endif
+    auto* check = new QTimer(context);
+    QObject::connect(check, &QTimer::timeout, context, [pid]() {
+        if (!processRuns(pid))
+            QCoreApplication::exit(0);
+    });
+    check->start(500);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    chooseWindowlessPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlowen Voice"));
     QApplication::setApplicationVersion(QStringLiteral(PARLOWEN_VERSION));
@@ -37,8 +94,15 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Speak the next call that arrives, then end (announcing even "
                                                     "when \"Announce calls\" is off)."));
     const QCommandLineOption noWindowOpt(QStringLiteral("no-window"), QStringLiteral("Run without a window."));
-    parser.addOptions({homeOpt, settingsOpt, onceOpt, noWindowOpt});
+    const QCommandLineOption parentOpt(QStringLiteral("parent"),
+                                       QStringLiteral("End when the program with this process id ends (the main "
+                                                      "window that started the announcer)."),
+                                       QStringLiteral("PID"));
+    parser.addOptions({homeOpt, settingsOpt, onceOpt, noWindowOpt, parentOpt});
     parser.process(app);
+
+    if (parser.isSet(parentOpt))
+        endWithProcess(parser.value(parentOpt).toLongLong(), &app);
 
     Station station(Station::programFolder(parser.value(homeOpt), QApplication::applicationDirPath()),
                     parser.value(settingsOpt));
@@ -53,15 +117,19 @@ int main(int argc, char* argv[]) {
     }
     station.setSound(std::make_unique<ClipPlayer>(std::make_unique<SoundEffectOutput>()));
     station.readPathFile();
-    // The theme key names the counter list to follow; the feed holds the connection that is used.
-    if (station.openConnection(true))
-        stationstart::loadRunValues(station);
 
-    CallFeed feed(station.connection(), CallFeed::Mode::Instant);
-    feed.start();
+    // The follower reads the calls on a thread of its own; the theme key names the counter list to follow,
+    // read there too before the announcer starts.
     Announcer announcer(station);
-    CallAnnouncer calls(feed, station.clock(), announcer,
-                        CounterFilter::forTheme(station.settings(), station.values().currentThemeId));
+    WorkerThread<CallFollower> follower(QStringLiteral("announcer feed"), station.connection(), station.clock(),
+                                        station.settings().get(keys::ThemeAtStart));
+    CallAnnouncer calls(announcer, CounterFilter());
+    QObject::connect(follower.worker(), &CallFollower::themeKey, &calls, [&station, &calls](int key) {
+        calls.setFilter(CounterFilter::forTheme(station.settings(), key));
+    });
+    QObject::connect(follower.worker(), &CallFollower::arrived, &calls, &CallAnnouncer::receive);
+    QObject::connect(&calls, &CallAnnouncer::followChanged, follower.worker(), &CallFollower::follow);
+    follower.start();
 
     const bool once = parser.isSet(onceOpt);
     QTextStream out(stdout);
@@ -71,7 +139,13 @@ int main(int argc, char* argv[]) {
         if (once)
             station.sound().whenDone([] { QCoreApplication::exit(0); });
     });
-    calls.setEnabled(once || station.settings().isOn(keys::AnnounceCalls));
+
+    // Until the switch is stored, the station's default decides, and it follows a display started later.
+    auto follow = [&station, &calls, once]() { calls.setEnabled(once || announcesCalls(station.settings())); };
+    follow();
+    QTimer defaults;
+    QObject::connect(&defaults, &QTimer::timeout, &app, follow);
+    defaults.start(1000);
 
     std::unique_ptr<frmVoice> window;
     if (!parser.isSet(noWindowOpt)) {

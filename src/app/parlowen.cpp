@@ -3,11 +3,11 @@
 #include "core/station.h"
 #include "core/ui/fontsetup.h"
 #include "core/ui/qtprompt.h"
-#include "display/clipplayer.h"
-#include "display/ui/soundeffectoutput.h"
 #include "shell/stationroles.h"
 #include "shell/ui/frmmain.h"
 #include "shell/ui/shell.h"
+#include "voice/clipplayer.h"
+#include "voice/ui/soundeffectoutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,14 +1,14 @@
 #include "core/cli.h"
 #include "counter/countercommands.h"
 #include "design/designcommands.h"
-#include "display/announcecommands.h"
-#include "display/processclipoutput.h"
 #include "reports/reportcommands.h"
 #include "reports/statscommands.h"
 #include "shell/stationcommands.h"
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
+#include "voice/announcecommands.h"
+#include "voice/processclipoutput.h"
 
 #include <QDir>
 #include <QFile>

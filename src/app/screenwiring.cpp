@@ -11,7 +11,7 @@
 #include "counter/ui/frmselservice.h"
 #include "design/ui/frmthemelist.h"
 #include "display/displaycontrol.h"
-#include "display/ui/displaywiring.h"
+#include "display/ui/frmdisplay.h"
 #include "media/ui/frmscroll.h"
 #include "media/ui/frmvideolst.h"
 #include "reports/ui/frmbackup.h"
@@ -21,10 +21,16 @@
 #include "reports/ui/sendtoexcel.h"
 #include "shell/ui/frmchpass.h"
 #include "shell/ui/frmmain.h"
+#include "shell/ui/frmsettings.h"
 #include "shell/ui/shell.h"
 #include "ticketing/ui/frmbulk.h"
 #include "ticketing/ui/frmservno.h"
 #include "ticketing/ui/frmticket.h"
+#include "voice/announcer.h"
+
+#include <QPointer>
+
+#include <memory>
 
 namespace parlowen {
 
@@ -57,7 +63,63 @@ void wirePasswordChange(CounterPanel& panel, Station& station) {
 
 } // namespace
 
+void wireDisplay(frmMain& main, Station& station, DisplayControl& control) {
+    auto display = std::make_shared<QPointer<frmDisplay>>();
+
+    // The window reads the theme's counter list itself: a stored list that is not a list of counter keys
+    // shows no calls, rather than every counter's.
+    control.setWindow(
+        [&station, &control, display](const QList<qint64>&) {
+            auto* window = new frmDisplay(station, control);
+            *display = window;
+            // The display window ends with the program.
+            QObject::connect(&control, &QObject::destroyed, window, &QObject::deleteLater);
+            window->startDisplay();
+            window->show();
+            if (control.newsOn())
+                window->startNews();
+            return true;
+        },
+        [display]() {
+            if (!*display)
+                return;
+            (*display)->stopDisplay();
+            (*display)->deleteLater();
+            display->clear();
+        });
+
+    main.setDisplayRunning(control.isRunning());
+    QObject::connect(&control, &DisplayControl::runningChanged, &main, &frmMain::setDisplayRunning);
+    main.setActionHandler(QStringLiteral("display"), [&station, &control]() {
+        if (control.toggle() == DisplayControl::Outcome::NoTheme)
+            station.prompt().message(DisplayControl::noThemeMessage);
+    });
+
+    // "Enable Scroll" is stored by the main window; Ctrl+N on the display goes through the control, and the
+    // box follows it.
+    QObject::connect(&control, &DisplayControl::newsChanged, &main, &frmMain::setNewsOn);
+    main.setNewsHandler([&control, display](bool on) {
+        control.setNewsOn(on);
+        if (!*display)
+            return;
+        if (on)
+            (*display)->startNews();
+        else
+            (*display)->stopNews();
+    });
+}
+
 void wireScreens(frmMain& main, Station& station) {
+    // The station settings' Test buttons speak through the announcement composer.
+    main.registerScreen(QStringLiteral("frmSettings"), [&station](QWidget* owner) -> QWidget* {
+        auto* screen = new frmSettings(station, owner);
+        screen->setTemplateCheck(&Announcer::checkTemplate);
+        screen->setTemplateTest([&station](const QString& voiceTemplate, bool secondFormat) {
+            Announcer(station).testTemplate(voiceTemplate, secondFormat ? Announcer::NumberFormat::Second
+                                                                        : Announcer::NumberFormat::First);
+        });
+        return screen;
+    });
     main.registerScreen(QStringLiteral("frmTicket"),
                         [&station](QWidget* owner) -> QWidget* { return new frmTicket(station, owner); });
     main.registerScreen(QStringLiteral("frmDeptLst"), catalogueScreen<frmDeptLst>(station));
@@ -118,7 +180,6 @@ void wireScreens(frmMain& main, Station& station) {
     auto* display = new DisplayControl(station.settings(), station.values(), &main);
     display->setObjectName(QStringLiteral("displayControl"));
     wireDisplay(main, station, *display);
-    main.setDisplayControl(display);
 }
 
 void wireCounterLogin(Shell& shell, Station& station) {

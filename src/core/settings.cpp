@@ -142,6 +142,11 @@ bool Settings::save(const SettingKey& key, const QString& value) {
     return save(QString::fromLatin1(key.app), QString::fromLatin1(key.section), QString::fromLatin1(key.key), value);
 }
 
+bool Settings::contains(const SettingKey& key) const {
+    return m_store->contains(
+        path(QString::fromLatin1(key.app), QString::fromLatin1(key.section), QString::fromLatin1(key.key)));
+}
+
 int Settings::number(const SettingKey& key) const {
     bool ok = false;
     const int value = get(key).trimmed().toInt(&ok);

@@ -35,6 +35,11 @@ inline constexpr SettingKey LoginName{"Queue", "Login", "Name", ""};
 inline constexpr SettingKey LoginPassword{"Queue", "Login", "Pass", ""};
 inline constexpr SettingKey LoginCounter{"Queue", "Login", "Counter", ""};
 inline constexpr SettingKey DisplayAuto{"Queue", "Display", "Auto", "0"};
+// Seconds the board's line of a new or recalled call stands out (0: never).
+inline constexpr SettingKey DisplayHighlight{"Queue", "Display", "Highlight", "10"};
+// "Announce calls" of the announcer program; while nothing is stored, a station whose display starts by
+// itself or runs speaks, the others stay silent.
+inline constexpr SettingKey AnnounceCalls{"Queue", "Voice", "Announce", "0"};
 inline constexpr SettingKey DefaultDept{"Queue", "dept", "default", ""};
 inline constexpr SettingKey ThemeAtStart{"Queue", "theme", "theme", "KU6"};
 inline constexpr SettingKey ThemeOnSettingsOpen{"Queue", "theme", "theme", "Black H"};
@@ -108,6 +113,8 @@ public:
     int number(const SettingKey& key) const;
     // A switch stored as "1"/"0".
     bool isOn(const SettingKey& key) const { return number(key) == 1; }
+    // A value is stored for the key (its default is not what is read).
+    bool contains(const SettingKey& key) const;
 
     // The counter filter of displays using a theme: application "Q", section "CounterList", key = theme key.
     QString counterList(int themeId) const;
@@ -119,6 +126,7 @@ public:
     bool flashEnabled() const;                    // queue/flash/enable
     bool newsEnabled() const;                     // Queue/theme/scroll ("Enable Scroll")
     bool displayAuto() const;                     // Queue/Display/Auto
+    int highlightSeconds() const;                 // Queue/Display/Highlight, 10 seconds
     bool secondLanguageColumns() const;           // queue/arabic/column
     int pictureDuration() const;                  // Queue/Pic/Duration, 5 seconds
     QString screenMode() const;                   // Queue/theme/screen, "Single" or "Dual"

@@ -39,6 +39,10 @@ bool Settings::displayAuto() const {
     return isOn(keys::DisplayAuto);
 }
 
+int Settings::highlightSeconds() const {
+    return qMax(0, number(keys::DisplayHighlight));
+}
+
 bool Settings::secondLanguageColumns() const {
     return isOn(keys::SecondLanguageColumn);
 }

@@ -1,5 +1,6 @@
 #include "display/callfeed.h"
 
+#include "core/logging.h"
 #include "display/callstore.h"
 
 #include <QFileInfo>
@@ -60,8 +61,10 @@ void CallFeed::stop() {
 
 bool CallFeed::connectDatabase() {
     m_db.reset();
-    auto opened = Database::open(m_info, 3);
+    auto opened = Database::open(m_info, connectSeconds);
     if (!opened) {
+        if (m_lastError != opened.error())
+            qCWarning(lcDisplay) << "The call feed cannot reach the database:" << opened.error();
         m_lastError = opened.error();
         return false;
     }
@@ -143,21 +146,24 @@ void CallFeed::onFallback() {
         return;
     }
     if (!m_db || !m_db->handle().isOpen() || !m_db->exec(QStringLiteral("select 1"))) {
-        // A server restart silently drops the subscription: open again, listen again, catch up. While the
-        // server stays away, attempts are spaced out (up to 10 s), since each one holds the screen.
-        if (m_lastAttempt.isValid() && m_lastAttempt.elapsed() < m_retryMs)
-            return;
-        m_lastAttempt.start();
+        // A server restart silently drops the connection and its subscription: open again, listen again,
+        // catch up. Attempts follow each other at the check's pace, so the feed is back within a check of
+        // the server's return; the owner's thread is the one that waits.
+        if (!m_lost) {
+            m_lost = true;
+            qCWarning(lcDisplay) << "The call feed lost its database connection; trying again";
+            emit connectionLost();
+        }
         if (connectDatabase()) {
-            m_retryMs = 0;
+            m_lost = false;
+            qCInfo(lcDisplay) << "The call feed is connected again";
             emit reconnected();
-        } else {
-            m_retryMs = qBound(1000, m_retryMs * 2, 10000);
         }
         return;
     }
     if (m_db->backend() == Backend::Postgres) {
-        emit callsMayWait();
+        if (++m_checks % 4 == 0)
+            emit callsMayWait();
         return;
     }
     watchFiles();

@@ -1,7 +1,12 @@
 #include "display/displaycontrol.h"
 
+#include "core/logging.h"
 #include "core/settings.h"
 #include "core/station.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace parlowen {
 
@@ -39,7 +44,28 @@ void DisplayControl::setRunning(bool running) {
     if (m_running == running)
         return;
     m_running = running;
+    if (running) {
+        m_lock = std::make_unique<QLockFile>(lockFile(m_settings));
+        if (!m_lock->tryLock(0))
+            qCInfo(lcDisplay) << "Another display already runs for this station's settings";
+    } else {
+        m_lock.reset();
+    }
     emit runningChanged(running);
+}
+
+QString DisplayControl::lockFile(const Settings& settings) {
+    return QFileInfo(settings.fileName()).absoluteDir().filePath(QStringLiteral("parlowen-display.lock"));
+}
+
+bool DisplayControl::runsOnStation(const Settings& settings) {
+    QLockFile probe(lockFile(settings));
+    // A lock whose process is gone is stale and taken over here; one held by a live process is not.
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    return probe.error() == QLockFile::LockFailedError;
 }
 
 QList<qint64> DisplayControl::counterFilter() const {

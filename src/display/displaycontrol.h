@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace parlowen {
 
@@ -41,6 +44,12 @@ public:
     // The display window closed by itself (or was closed by its own keys): the state follows.
     void setRunning(bool running);
 
+    // A display runs for this settings store: while it runs, the control holds the lock
+    // parlowen-display.lock beside the settings file, which other programs of the station (the announcer)
+    // can see. A lock left by a program that died is not taken as running.
+    static bool runsOnStation(const Settings& settings);
+    static QString lockFile(const Settings& settings);
+
     // The counters shown by displays of the station's theme: empty means all counters. Entries that are not
     // counter keys are left out, so a damaged list never breaks the display's queries.
     QList<qint64> counterFilter() const;
@@ -60,6 +69,7 @@ private:
     Start m_start;
     Stop m_stop;
     bool m_running = false;
+    std::unique_ptr<QLockFile> m_lock;
 };
 
 } // namespace parlowen

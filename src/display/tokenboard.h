@@ -29,17 +29,39 @@ public:
     void moveDown();
     // Writes an entry into a line, as the board shows it.
     void write(int line, const CallEntry& entry);
-    // A taken call arrives. False when the same token is already on top (a recall of the top token): the
-    // board then stays as it is.
-    bool arrive(const CallEntry& entry);
+    // A taken call arrives in line 1 and stands out until nowMs + the highlight time. A token the board
+    // already shows (a recall, or the same token called again) moves from its line to line 1 instead of
+    // being listed twice; the lines above it move one down. False when the token was already on top: the
+    // board then does not move (only the line's texts and its highlight are renewed).
+    bool arrive(const CallEntry& entry, qint64 nowMs = 0);
+
+    // How long the line of a new call stands out; 0: never.
+    void setHighlightMs(qint64 ms) { m_highlightMs = qMax<qint64>(0, ms); }
+    qint64 highlightMs() const { return m_highlightMs; }
+    // Ends the highlights whose time has come; true when a line changed its looks.
+    bool expireHighlights(qint64 nowMs);
+    bool highlighted(int line) const { return m_highlightUntil.value(line, 0) > 0; }
+    // The earliest time a highlight ends, or 0 when none stands out.
+    qint64 nextExpiry() const;
 
     // Column 1 text of an entry: the token followed by one space.
     static QString tokenText(const CallEntry& entry) { return entry.tikno + QLatin1Char(' '); }
 
 private:
+    // The looks of a line's cells as the theme gave them, kept while the line stands out.
+    struct LineLooks {
+        QList<GridCell> cells;
+    };
+    void setHighlight(int line, bool on);
+    // Moves the texts and highlights of lines [from, to) one line down; line `to` is overwritten.
+    void shiftDown(int from, int to);
+
     int m_rows = 0;
     int m_columns = 0;
     Grid m_grid;
+    qint64 m_highlightMs = 0;
+    QList<qint64> m_highlightUntil; // per line; 0: not highlighted
+    QList<LineLooks> m_looks;       // per line, while highlighted
 };
 
 // The call flash over the video zone: on at once, then off and on every 500 ms, last on at 5 s, cleared

@@ -20,6 +20,8 @@ bool startAnnouncer(const QString& programFolder, const QString& settingsDir) {
         QStringList arguments{QStringLiteral("--home"), programFolder};
         if (!settingsDir.isEmpty())
             arguments << QStringLiteral("--settings") << settingsDir;
+        // It ends with this program, however this one ends; started on its own it runs until it is closed.
+        arguments << QStringLiteral("--parent") << QString::number(QCoreApplication::applicationPid());
         return QProcess::startDetached(file.absoluteFilePath(), arguments, programFolder);
     }
     return false;

@@ -10,8 +10,8 @@ class Station;
 namespace stationstart {
 
 // The announcer program parlowen-voice (in the program folder, else beside the program), started without
-// waiting for the same program folder and settings store. False when there is none or it cannot be
-// started; nothing is reported.
+// waiting for the same program folder and settings store; it ends when this program ends. False when there
+// is none or it cannot be started; nothing is reported.
 bool startAnnouncer(const QString& programFolder, const QString& settingsDir = {});
 
 // currentThemeId from the station's theme name and scrollSpeed from its setting. A failing lookup leaves

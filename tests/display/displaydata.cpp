@@ -1,5 +1,13 @@
 #include "displaydata.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
 #include <QtTest>
 
 namespace parlowen::test {
@@ -101,6 +109,53 @@ void addCaptions(const Database& db, qint64 theme, const QStringList& captions) 
     auto done = db.insertRow("tblheader", f);
     if (!done)
         qFatal("Cannot add captions: %s", qPrintable(done.error()));
+}
+
+QString testServerDir() {
+    return qEnvironmentVariable("PARLOWEN_TEST_PGDIR");
+}
+
+bool signalTestServer(int signal) {
+    QFile pidFile(testServerDir() + "/data/postmaster.pid");
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    if (postmaster <= 0)
+        return false;
+    QList<qint64> pids{postmaster};
+    QProcess children;
+    children.start("pgrep", {"-P", QString::number(postmaster)});
+    children.waitForFinished(10000);
+    for (const QByteArray& line : children.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().toLongLong() > 0)
+            pids << line.trimmed().toLongLong();
+    }
+    // Stopped from the bottom up and continued from the top down, as one machine freezing and waking.
+    if (signal == SIGCONT)
+        std::reverse(pids.begin(), pids.end());
+    bool all = true;
+    for (qint64 pid : pids)
+        all = ::kill(static_cast<pid_t>(pid), signal) == 0 && all;
+    return all;
+}
+
+bool restartTestServer() {
+    const QString dir = testServerDir();
+    const QString version = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    QStringList command{"/usr/lib/postgresql/" + version + "/bin/pg_ctl",
+                        "-D",
+                        dir + "/data",
+                        "-l",
+                        dir + "/server.log",
+                        "-m",
+                        "fast",
+                        "-w",
+                        "restart"};
+    if (getuid() == 0)
+        command = QStringList{"runuser", "-u", "postgres", "--"} + command;
+    QProcess ctl;
+    ctl.start(command.takeFirst(), command);
+    return ctl.waitForFinished(60000) && ctl.exitCode() == 0;
 }
 
 } // namespace parlowen::test

@@ -1,3 +1,4 @@
+#include "app/screenwiring.h"
 #include "common/testsupport.h"
 
 #include "core/settings.h"
@@ -91,8 +92,8 @@ void TestDisplayControl::noThemeStartsNothing() {
     values().currentThemeId = 0;
     frmMain main(m_t->station());
     auto* control = new DisplayControl(settings(), values(), &main);
+    wireDisplay(main, m_t->station(), *control);
     fakeWindow(*control);
-    main.setDisplayControl(control);
     QAction* item = main.action("display");
     QVERIFY(item->isEnabled());
     item->trigger();
@@ -116,8 +117,8 @@ void TestDisplayControl::mainWindowFollowsTheControl() {
     values().currentThemeId = 2;
     frmMain main(m_t->station());
     auto* control = new DisplayControl(settings(), values(), &main);
+    wireDisplay(main, m_t->station(), *control);
     fakeWindow(*control);
-    main.setDisplayControl(control);
     QAction* item = main.action("display");
     QCOMPARE(item->shortcut(), QKeySequence("Ctrl+D"));
 
@@ -147,8 +148,8 @@ void TestDisplayControl::automaticStart() {
     settings().save(keys::DisplayAuto, "1");
     frmMain main(m_t->station());
     auto* control = new DisplayControl(settings(), values(), &main);
+    wireDisplay(main, m_t->station(), *control);
     fakeWindow(*control);
-    main.setDisplayControl(control);
     main.load();
     QCOMPARE(m_starts.size(), 1);
     QVERIFY(control->isRunning());
@@ -158,7 +159,7 @@ void TestDisplayControl::automaticStart() {
 void TestDisplayControl::newsSwitch() {
     frmMain main(m_t->station());
     auto* control = new DisplayControl(settings(), values(), &main);
-    main.setDisplayControl(control);
+    wireDisplay(main, m_t->station(), *control);
     QSignalSpy news(control, &DisplayControl::newsChanged);
     auto* box = main.findChild<QCheckBox*>("chkStart");
     QVERIFY(box);
@@ -173,7 +174,9 @@ void TestDisplayControl::newsSwitch() {
     control->toggleNews();
     QVERIFY(box->isChecked());
     QCOMPARE(settings().get(keys::ThemeScroll), QString("1"));
-    QCOMPARE(news.size(), 3);
+    // The box's own changes are stored by the main window; only the change made on the display (Ctrl+N)
+    // comes through the control.
+    QCOMPARE(news.size(), 1);
 }
 
 void TestDisplayControl::settingsChangesReachRunningScreens() {

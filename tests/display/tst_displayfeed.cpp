@@ -1,11 +1,14 @@
 #include "common/testsupport.h"
 #include "common/waitingtickets.h"
-#include "display/callannouncer.h"
 #include "display/callfeed.h"
 #include "display/calltaker.h"
+#include "display/callworker.h"
 #include "display/counterfilter.h"
 #include "display/tokenboard.h"
+#include "display/workerthread.h"
 #include "displaydata.h"
+#include "voice/callannouncer.h"
+#include "voice/callfollower.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>
@@ -61,6 +64,8 @@ private slots:
     void feedWakesOnAnotherStationsCall();
     void feedReconnectsAndCatchesUp();
     void announcerSpeaksBurstInOrder();
+    void workerTakesOnItsThread();
+    void workerCatchesUpOnceAfterReconnect();
 
 private:
     Database& db() { return m_ts->db(); }
@@ -155,10 +160,20 @@ void TestDisplayFeed::recalls() {
     QCOMPARE(column(board, 1).mid(0, 3), QStringList({"B1 ", "A1 ", ""}));
     QCOMPARE(status1Of(db(), b), QString("1"));
 
-    // A lower token recalled: on top again, its older line stays where it moved to.
+    // A lower token recalled: its own line moves to the top, the lines above it one down; never twice.
+    const qint64 c = addCall(db(), 3, "C1", "Room 3");
+    takeInto(taker, db(), board);
+    QCOMPARE(column(board, 1).mid(0, 4), QStringList({"C1 ", "B1 ", "A1 ", ""}));
     QVERIFY(db().exec("update tblCall set status1 = '0' where callAuto = ?", {a}).ok());
     takeInto(taker, db(), board);
-    QCOMPARE(column(board, 1).mid(0, 4), QStringList({"A1 ", "B1 ", "A1 ", ""}));
+    QCOMPARE(column(board, 1).mid(0, 4), QStringList({"A1 ", "C1 ", "B1 ", ""}));
+    QCOMPARE(column(board, 2).mid(0, 3), QStringList({"Room 1", "Room 3", "Room 2"}));
+    // The same token called again at another counter (a transfer): one line, with the new counter.
+    addCall(db(), 2, "C1", "Room 2");
+    takeInto(taker, db(), board);
+    QCOMPARE(column(board, 1).mid(0, 4), QStringList({"C1 ", "A1 ", "B1 ", ""}));
+    QCOMPARE(board.text(1, 2), QString("Room 2"));
+    QCOMPARE(status1Of(db(), c), QString("1"));
 }
 
 void TestDisplayFeed::cellsAndShapes_data() {
@@ -314,7 +329,8 @@ void TestDisplayFeed::feedReconnectsAndCatchesUp() {
         // Listening again after the reconnection.
         QSignalSpy woke(&feed, &CallFeed::callsMayWait);
         addCall(db(), 1, "A2", "Room 1");
-        QTRY_VERIFY_WITH_TIMEOUT(woke.count() >= 1, CallFeed::postgresFallbackMs - 200);
+        // Sooner than the check that wakes the owner every fourth time.
+        QTRY_VERIFY_WITH_TIMEOUT(woke.count() >= 1, 4 * CallFeed::postgresFallbackMs - 200);
     }
 }
 
@@ -325,10 +341,15 @@ void TestDisplayFeed::announcerSpeaksBurstInOrder() {
     addCall(db(), 1, "A9", "Room 1"); // made before the announcer started: not replayed
     RecordingSound sound;
     Announcer announcer(m_ts->home(), settings, sound);
-    CallFeed feed(m_ts->station().connection(), CallFeed::Mode::Instant);
-    QVERIFY(feed.start());
-    CallAnnouncer calls(feed, m_ts->clock(), announcer, CounterFilter::forTheme(settings, 0));
+    // The follower on a thread of its own, as the announcer program runs it.
+    WorkerThread<CallFollower> follower("follower", m_ts->station().connection(), m_ts->clock());
+    CallAnnouncer calls(announcer, CounterFilter::forTheme(settings, 0));
+    connect(follower.worker(), &CallFollower::arrived, &calls, &CallAnnouncer::receive);
+    connect(&calls, &CallAnnouncer::followChanged, follower.worker(), &CallFollower::follow);
+    follower.start();
     calls.setEnabled(true);
+    // Following starts from the last call the follower reads on its thread.
+    QTest::qWait(300);
     QSignalSpy spoken(&calls, &CallAnnouncer::spoken);
     addCall(db(), 1, "A10", "Room 1");
     addCall(db(), 5, "X1", "Desk 5"); // another counter's call
@@ -341,10 +362,91 @@ void TestDisplayFeed::announcerSpeaksBurstInOrder() {
     // Switched off, nothing is spoken; switched on again, what was made meanwhile is not replayed.
     calls.setEnabled(false);
     addCall(db(), 1, "A11", "Room 1");
-    calls.collect();
+    QTest::qWait(400);
     calls.setEnabled(true);
-    calls.collect();
+    QTest::qWait(400);
     QCOMPARE(spoken.count(), 2);
+    addCall(db(), 2, "B22", "Counter 2");
+    QTRY_COMPARE_WITH_TIMEOUT(spoken.count(), 3, 3000);
+}
+
+namespace {
+
+// The keys of every call the worker sent to the screen, in order.
+QList<qint64> keysOf(const QSignalSpy& taken) {
+    QList<qint64> keys;
+    for (const QList<QVariant>& signal : taken) {
+        for (const CallEntry& call : signal.at(0).value<QList<CallEntry>>())
+            keys << call.key;
+    }
+    return keys;
+}
+
+CallWorker::Setup setupFor(TestStation& t) {
+    CallWorker::Setup setup;
+    setup.connection = t.station().connection();
+    setup.home = t.home();
+    return setup;
+}
+
+} // namespace
+
+void TestDisplayFeed::workerTakesOnItsThread() {
+    // The fill shows today's latest calls; the waiting ones among them are marked but not sent again.
+    const qint64 filled = addCall(db(), 1, "A1", "Room 1");
+    CallWorkerThread thread("feed", setupFor(*m_ts), m_ts->clock());
+    CallWorker* worker = thread.worker();
+    QSignalSpy ready(worker, &CallWorker::ready);
+    QSignalSpy taken(worker, &CallWorker::taken);
+    QSignalSpy state(worker, &CallWorker::stateChanged);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
+    QVERIFY(worker->thread() != QThread::currentThread());
+    const auto fill = ready.at(0).at(1).value<QList<CallEntry>>();
+    QCOMPARE(fill.size(), 1);
+    QCOMPARE(fill.first().key, filled);
+    QTRY_COMPARE(status1Of(db(), filled), QString("1"));
+    QVERIFY(state.count() >= 1);
+    QCOMPARE(state.last().at(0).value<CallWorker::State>(), CallWorker::State::Connected);
+
+    // Another station's calls arrive as queued signals, oldest first, each once.
+    auto other = m_ts->otherStation();
+    const qint64 a = addCall(*other->db(), 2, "B1", "Room 2");
+    const qint64 b = addCall(*other->db(), 3, "C1", "Room 3");
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(taken), QList<qint64>({a, b}), 3000);
+}
+
+void TestDisplayFeed::workerCatchesUpOnceAfterReconnect() {
+    CallWorkerThread thread("feed", setupFor(*m_ts), m_ts->clock());
+    CallWorker* worker = thread.worker();
+    QSignalSpy ready(worker, &CallWorker::ready);
+    QSignalSpy taken(worker, &CallWorker::taken);
+    QSignalSpy state(worker, &CallWorker::stateChanged);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
+    const qint64 before = addCall(db(), 1, "A1", "Room 1");
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(taken), QList<qint64>({before}), 3000);
+
+    // The connection breaks (the server ends the session, as a restart does); calls are made meanwhile.
+    if (db().backend() == Backend::Postgres) {
+        QVERIFY(db().exec("select pg_terminate_backend(pid) from pg_stat_activity where pid <> pg_backend_pid() "
+                          "and datname = current_database()")
+                    .ok());
+    } else {
+        QMetaObject::invokeMethod(
+            worker, [worker]() { worker->database()->handle().close(); }, Qt::BlockingQueuedConnection);
+    }
+    const qint64 gap1 = addCall(db(), 2, "B1", "Room 2");
+    const qint64 gap2 = addCall(db(), 3, "C1", "Room 3");
+    // Back by itself at the check's pace, it takes what was made meanwhile, and what comes after, once.
+    QTRY_VERIFY_WITH_TIMEOUT(keysOf(taken).size() >= 3, 3000);
+    const qint64 after = addCall(db(), 1, "A2", "Room 1");
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(taken), QList<qint64>({before, gap1, gap2, after}), 3000);
+    QTest::qWait(2 * CallFeed::postgresFallbackMs);
+    QCOMPARE(keysOf(taken).size(), 4);
+    QCOMPARE(countOf(db(), "select count(*) from tblCall where status1 = '0'"), 0);
+    QVERIFY(state.count() >= 2); // it said it was waiting, and connected again
+    QCOMPARE(state.last().at(0).value<CallWorker::State>(), CallWorker::State::Connected);
 }
 
 PARLOWEN_TEST_MAIN(TestDisplayFeed)

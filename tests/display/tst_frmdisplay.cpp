@@ -1,8 +1,9 @@
+#include "app/screenwiring.h"
 #include "common/testsupport.h"
+#include "common/waitingtickets.h"
 #include "core/settings.h"
 #include "core/ui/clockview.h"
 #include "display/displaycontrol.h"
-#include "display/ui/displaywiring.h"
 #include "display/ui/displayzones.h"
 #include "display/ui/frmdisplay.h"
 #include "display/ui/videozone.h"
@@ -13,14 +14,67 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace parlowen;
 using namespace parlowen::test;
 
 namespace {
+
+// Counts the frames painted of the display's moving zones (the news strip), with the longest gap.
+class FrameCounter final : public QObject {
+public:
+    explicit FrameCounter(QWidget* display) {
+        for (NewsView* view : display->findChildren<NewsView*>())
+            view->installEventFilter(this);
+        m_clock.start();
+    }
+    void reset() {
+        frames = 0;
+        m_last = m_clock.elapsed();
+    }
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++frames;
+            m_last = m_clock.elapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+void addNews(const Database& db, const QString& text) {
+    auto added = db.insert("tblScroll", "scrollAuto",
+                           {{"message", text},
+                            {"msgrtf", ""},
+                            {"msgrtf2", ""},
+                            {"active", 1},
+                            {"font", "Arial"},
+                            {"size", 20},
+                            {"color", 0xffffff},
+                            {"bold", 1},
+                            {"italic", 0},
+                            {"direction", "Left"}});
+    QVERIFY(added.ok());
+}
+
+QStringList tokens(const TokenBoard& board) {
+    QStringList texts;
+    for (int line = 1; line <= board.rows(); ++line)
+        texts << board.text(line, 1);
+    return texts;
+}
 
 frmDisplay* openDisplay() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -51,6 +105,10 @@ private slots:
     void brokenCounterListShowsNothing();
     void newsStripOnTheDisplay();
     void startAndStopFromMainWindow();
+    void newCallStandsOut();
+    void recallMovesItsLine();
+    void framesWhileTheDatabaseHangs();
+    void boardAfterServerRestart();
 
 private:
     // Starts a display on a theme made with the given values.
@@ -76,6 +134,8 @@ frmDisplay* TestFrmDisplay::start(const ThemeValues& values) {
     m_display = std::make_unique<frmDisplay>(m_ts->station(), *m_control);
     m_display->startDisplay();
     m_display->show();
+    // The worker lays the window out once the database has answered on its thread.
+    [&]() { QTRY_VERIFY_WITH_TIMEOUT(m_display->isReady(), 10000); }();
     return m_display.get();
 }
 
@@ -93,8 +153,9 @@ void TestFrmDisplay::boardFromTheme() {
     QCOMPARE(b.text(2, 1), QString("B1 "));
     QCOMPARE(b.text(3, 1), QString("A1 "));
     QCOMPARE(b.text(4, 1), QString());
-    QCOMPARE(status1Of(db(), 2), QString("1"));
-    QCOMPARE(status1Of(db(), 3), QString("1"));
+    QTRY_COMPARE(status1Of(db(), 2), QString("1"));
+    QTRY_COMPARE(status1Of(db(), 3), QString("1"));
+    QCOMPARE(b.text(4, 1), QString()); // marked, not shown a second time
     const Grid& g = b.grid();
     QCOMPARE(g.text(0, 1), QString("Token"));
     QCOMPARE(g.text(0, 2), QString("Counter"));
@@ -145,6 +206,7 @@ void TestFrmDisplay::callArrivesWithFlash() {
     // The top token recalled: no move, no flash.
     QVERIFY(db().exec("update tblCall set status1 = '0'").ok());
     d->takeCalls();
+    QTRY_COMPARE(status1Of(db(), 1), QString("1"));
     QCOMPARE(d->board().text(2, 1), QString());
     QVERIFY(!d->flashTimerActive());
 }
@@ -228,10 +290,12 @@ void TestFrmDisplay::headingAndTime() {
     running.clockfile = "missing.svg";
     d = start(running);
     m_ts->station().values().scrollSpeed = 30;
+    // The heading has been running since the layout came (its own frames); the steps count from here.
+    const double from = d->heading()->position();
     d->animate(5);
-    QCOMPARE(d->heading()->position(), -30.0);
+    QCOMPARE(d->heading()->position(), from - 30.0);
     d->animate(16);
-    QCOMPARE(d->heading()->position(), -30.0 - 96.0);
+    QCOMPARE(d->heading()->position(), from - 30.0 - 96.0);
     d->animate(100000);
     d->animate(5);
     QCOMPARE(d->heading()->position(), double(d->heading()->width() * 15));
@@ -308,6 +372,7 @@ void TestFrmDisplay::brokenCounterListShowsNothing() {
     m_ts->station().settings().saveCounterList(1, "3,x");
     addCall(db(), 3, "A1", "Room 3");
     frmDisplay* d = start();
+    QTest::qWait(500); // the worker's first take has run
     QCOMPARE(d->board().text(1, 1), QString());
     QCOMPARE(status1Of(db(), 1), QString("0"));
 }
@@ -347,7 +412,6 @@ void TestFrmDisplay::startAndStopFromMainWindow() {
     frmMain main(m_ts->station());
     auto* control = new DisplayControl(m_ts->station().settings(), m_ts->station().values(), &main);
     wireDisplay(main, m_ts->station(), *control);
-    main.setDisplayControl(control);
     QAction* display = main.action("display");
     QVERIFY(display->isEnabled());
     display->trigger();
@@ -360,6 +424,7 @@ void TestFrmDisplay::startAndStopFromMainWindow() {
     frmDisplay* d = openDisplay();
     QVERIFY(d);
     QCOMPARE(display->text(), QString("Stop Display"));
+    QTRY_VERIFY_WITH_TIMEOUT(d->isReady(), 10000);
     QVERIFY(!d->newsRunning());
     // Ctrl+N on the display flips "Enable Scroll", which is stored and starts the strip.
     auto* scroll = main.findChild<QCheckBox*>("chkStart");
@@ -386,6 +451,131 @@ void TestFrmDisplay::startAndStopFromMainWindow() {
     openDisplay()->close();
     QCOMPARE(display->text(), QString("Start Display"));
     QTRY_VERIFY(!openDisplay());
+}
+
+void TestFrmDisplay::newCallStandsOut() {
+    Settings& settings = m_ts->station().settings();
+    settings.save(keys::FlashEnable, "1");
+    settings.save(keys::DisplayHighlight, "1");
+    ThemeValues v;
+    v.enablemovie = 1;
+    frmDisplay* d = start(v);
+    const Grid& g = d->board().grid();
+    const auto looks = [&g](int line) {
+        QList<QPair<QColor, QColor>> cells;
+        for (int c = 1; c < g.columnCount(); ++c)
+            cells << qMakePair(g.cell(line, c).foreground.value_or(g.foreground),
+                               g.cell(line, c).background.value_or(g.background));
+        return cells;
+    };
+    const auto swapped = [](QList<QPair<QColor, QColor>> cells) {
+        for (auto& cell : cells)
+            cell = qMakePair(cell.second, cell.first);
+        return cells;
+    };
+    const auto line1 = looks(1);
+    const auto line2 = looks(2);
+    QVERIFY(line1 != line2); // the theme's alternate lines
+    QVERIFY(!d->board().highlighted(1));
+
+    auto counter = m_ts->otherStation();
+    addCall(*counter->db(), 2, "B7", "Room 2");
+    QTRY_COMPARE(d->board().text(1, 1), QString("B7 "));
+    // The new call's line stands out in the line's own colours swapped: the text stays readable.
+    QVERIFY(d->board().highlighted(1));
+    QCOMPARE(looks(1), swapped(line1));
+    for (const auto& cell : looks(1))
+        QVERIFY(cell.first != cell.second);
+    // The flash over the video zone goes on as before.
+    QCOMPARE(d->videoZone()->overlayText(), QString("Token B7 > Room 2"));
+    QVERIFY(d->flashTimerActive());
+
+    // The next call stands out on top; the first keeps standing out on line 2, in line 2's colours swapped.
+    addCall(*counter->db(), 3, "C3", "Room 3");
+    QTRY_COMPARE(d->board().text(1, 1), QString("C3 "));
+    QVERIFY(d->board().highlighted(1));
+    QVERIFY(d->board().highlighted(2));
+    QCOMPARE(looks(2), swapped(line2));
+    QVERIFY(!d->board().highlighted(3));
+
+    // After the station's time (1 s here) the lines wear the theme's looks again.
+    QTRY_VERIFY_WITH_TIMEOUT(!d->board().highlighted(1) && !d->board().highlighted(2), 5000);
+    QCOMPARE(looks(1), line1);
+    QCOMPARE(looks(2), line2);
+}
+
+void TestFrmDisplay::recallMovesItsLine() {
+    frmDisplay* d = start();
+    auto counter = m_ts->otherStation();
+    const qint64 a = addCall(*counter->db(), 1, "A1", "Room 1");
+    addCall(*counter->db(), 2, "B1", "Room 2");
+    addCall(*counter->db(), 3, "C1", "Room 3");
+    QTRY_COMPARE(tokens(d->board()).mid(0, 4), QStringList({"C1 ", "B1 ", "A1 ", ""}));
+    QTRY_VERIFY_WITH_TIMEOUT(!d->board().highlighted(3), 15000);
+
+    // The counter recalls A1: its line moves to the top and stands out again; nothing is listed twice.
+    QVERIFY(counter->db()->exec("update tblCall set status1 = '0' where callAuto = ?", {a}).ok());
+    QTRY_COMPARE(tokens(d->board()).mid(0, 4), QStringList({"A1 ", "C1 ", "B1 ", ""}));
+    QCOMPARE(d->board().text(1, 2), QString("Room 1"));
+    QVERIFY(d->board().highlighted(1));
+    QVERIFY(!d->board().highlighted(2));
+    QCOMPARE(tokens(d->board()).count("A1 "), 1);
+}
+
+void TestFrmDisplay::framesWhileTheDatabaseHangs() {
+    // The news strip moves a frame at a time; its frames must go on whatever the database does.
+    addNews(db(), "Welcome to the hall");
+    frmDisplay* d = start();
+    m_ts->station().values().scrollSpeed = 30;
+    d->startNews();
+    QVERIFY(d->newsRunning());
+    FrameCounter frames(d);
+    auto counter = m_ts->otherStation();
+    const bool hang = db().backend() == Backend::Postgres && !testServerDir().isEmpty();
+    if (hang) {
+        // The server's processes stop, as a dead link or a hung machine looks: every statement waits.
+        QVERIFY(signalTestServer(SIGSTOP));
+    } else {
+        // Another station holds the database in a transaction meanwhile.
+        QVERIFY(counter->db()->exec(counter->db()->backend() == Backend::Sqlite ? "begin immediate" : "begin").ok());
+        QVERIFY(counter->db()->exec("lock table tblCall in exclusive mode").ok() ||
+                counter->db()->backend() == Backend::Sqlite);
+    }
+    frames.reset();
+    const QString timeBefore = d->timeLabel()->text();
+    QTest::qWait(2000);
+    const int painted = frames.frames;
+    if (hang)
+        QVERIFY(signalTestServer(SIGCONT));
+    else
+        QVERIFY(counter->db()->exec("commit").ok());
+    QVERIFY2(painted >= 10, qPrintable(QString("%1 frames painted while the database hung").arg(painted)));
+    QCOMPARE(d->timeLabel()->text(), timeBefore); // the station's clock stands still in the tests
+
+    // Once it is back, a call made then reaches the board once.
+    const qint64 call = addCall(*counter->db(), 2, "B9", "Room 2");
+    QTRY_COMPARE_WITH_TIMEOUT(d->board().text(1, 1), QString("B9 "), 10000);
+    QTRY_COMPARE(status1Of(db(), call), QString("1"));
+    QCOMPARE(tokens(d->board()).count("B9 "), 1);
+}
+
+void TestFrmDisplay::boardAfterServerRestart() {
+    if (db().backend() != Backend::Postgres || testServerDir().isEmpty())
+        QSKIP("restarts the PostgreSQL test server named by PARLOWEN_TEST_PGDIR");
+    frmDisplay* d = start();
+    addCall(db(), 1, "A1", "Room 1");
+    QTRY_COMPARE(d->board().text(1, 1), QString("A1 "));
+    QVERIFY(restartTestServer());
+    // The counters work again at once; the display comes back by itself and shows each call once.
+    QVERIFY(m_ts->station().openConnection());
+    Database& now = *m_ts->station().db();
+    for (int n = 1; n <= 5; ++n)
+        addCall(now, 2, QString("B%1").arg(n), "Room 2");
+    QTRY_COMPARE_WITH_TIMEOUT(tokens(d->board()).mid(0, 7), QStringList({"B5 ", "B4 ", "B3 ", "B2 ", "B1 ", "A1 ", ""}),
+                              10000);
+    QCOMPARE(countOf(now, "select count(*) from tblCall where status1 = '0'"), 0);
+    QTest::qWait(500);
+    QCOMPARE(tokens(d->board()).mid(0, 7), QStringList({"B5 ", "B4 ", "B3 ", "B2 ", "B1 ", "A1 ", ""}));
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestFrmDisplay)

@@ -1,3 +1,4 @@
+#include "app/screenwiring.h"
 #include "common/testsupport.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -438,7 +439,11 @@ void TestFrmSettings::copiesResetWhenNotANumber() {
 }
 
 void TestFrmSettings::testButtonsSpeakTheBoxText() {
-    auto screen = open();
+    // Opened as the program opens it, with the announcement composer the program gives it.
+    frmMain main(m_t->station());
+    wireScreens(main, m_t->station());
+    auto* screen = qobject_cast<frmSettings*>(main.openScreen("frmSettings"));
+    QVERIFY(screen);
     child<QLineEdit>(*screen, "txtVoice1")->setText(QStringLiteral("english|ding|*|roomno|#"));
     QTest::mouseClick(child<QPushButton>(*screen, "cmdTest1"), Qt::LeftButton);
     const QString english = m_t->home() + QStringLiteral("/vs/english/");
@@ -469,7 +474,11 @@ void TestFrmSettings::pathWordsRefused() {
     // message; nothing is played and nothing is stored.
     QFETCH(QByteArray, box);
     QFETCH(QByteArray, button);
-    auto screen = open();
+    // Opened as the program opens it: the announcer's check comes with the composer the program gives it.
+    frmMain main(m_t->station());
+    wireScreens(main, m_t->station());
+    auto* screen = qobject_cast<frmSettings*>(main.openScreen("frmSettings"));
+    QVERIFY(screen);
     child<QLineEdit>(*screen, box.constData())->setText(QStringLiteral("english|ding|../../../trav"));
     QTest::mouseClick(child<QPushButton>(*screen, button.constData()), Qt::LeftButton);
     QVERIFY(m_sound->played.isEmpty());

@@ -74,6 +74,9 @@ frmDisplay::frmDisplay(Station& station, DisplayControl& control, QWidget* paren
     connect(&m_alternateTimer, &QTimer::timeout, this, &frmDisplay::alternateTick);
     m_timeTimer.setInterval(timeMs);
     connect(&m_timeTimer, &QTimer::timeout, this, &frmDisplay::timeTick);
+    m_highlightTimer.setSingleShot(true);
+    connect(&m_highlightTimer, &QTimer::timeout, this, &frmDisplay::highlightTick);
+    m_since.start();
     m_animationTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_animationTimer, &QTimer::timeout, this, [this]() {
         const qint64 now = m_animationClock.elapsed();
@@ -95,24 +98,43 @@ void frmDisplay::startDisplay() {
     if (m_started)
         return;
     m_started = true;
+    m_ready = false;
     Settings& settings = m_station.settings();
-    const int themeId = m_station.values().currentThemeId;
+    m_layout.board.setHighlightMs(qint64(settings.highlightSeconds()) * 1000);
+    // Until the database answers the window stands in the theme's place with the built-in layout.
+    placeWindow();
 
-    // The display's own connection: its feed wakes it and its queries run on it.
-    m_feed = std::make_unique<CallFeed>(m_station.connection(), feedMode(), this);
-    connect(m_feed.get(), &CallFeed::callsMayWait, this, &frmDisplay::takeCalls);
-    connect(m_feed.get(), &CallFeed::reconnected, this, &frmDisplay::takeCalls);
-    m_feed->start();
-    m_taker = std::make_unique<CallTaker>(m_station.clock(), CounterFilter::forTheme(settings, themeId));
+    CallWorker::Setup setup;
+    setup.connection = m_station.connection();
+    setup.filter = CounterFilter::forTheme(settings, m_station.values().currentThemeId);
+    setup.themeId = m_station.values().currentThemeId;
+    setup.home = m_station.home();
+    setup.mode = feedMode();
+    m_worker = std::make_unique<CallWorkerThread>(QStringLiteral("display feed"), std::move(setup), m_station.clock());
+    CallWorker* worker = m_worker->worker();
+    connect(worker, &CallWorker::ready, this, &frmDisplay::onReady);
+    connect(worker, &CallWorker::taken, this, &frmDisplay::onTaken);
+    connect(worker, &CallWorker::newsRead, this,
+            [this](const QString& direction, const Rows& rows) { m_newsRows.insert(direction, rows); });
+    connect(worker, &CallWorker::playlistRead, this, [this](const QStringList& files) { m_playlist = files; });
+    connect(worker, &CallWorker::stateChanged, this, [this](CallWorker::State state) { m_feedState = state; });
+    m_worker->start();
+}
 
-    if (const auto db = m_feed->database())
-        m_layout = DisplayLayout::load(*db, themeId, m_station.home());
+void frmDisplay::onReady(const DisplayLayout& layout, const QList<CallEntry>& newestFirst) {
+    if (!m_started || m_ready)
+        return;
+    m_layout = layout;
+    m_layout.board.setHighlightMs(qint64(m_station.settings().highlightSeconds()) * 1000);
     applyLayout();
-    fillBoard();
-    takeCalls();
-
-    if (settings.isOn(keys::SecondLanguageColumn))
+    m_layout.board.fill(newestFirst);
+    refreshBoard();
+    m_ready = true;
+    if (m_station.settings().isOn(keys::SecondLanguageColumn))
         m_alternateTimer.start();
+    if (m_newsWanted)
+        startNewsNow();
+    emit displayReady();
 }
 
 void frmDisplay::stopDisplay() {
@@ -120,11 +142,13 @@ void frmDisplay::stopDisplay() {
     m_alternateTimer.stop();
     m_timeTimer.stop();
     m_animationTimer.stop();
+    m_highlightTimer.stop();
     stopNews();
     m_video->stopAll();
-    if (m_feed)
-        m_feed->stop();
+    // The worker ends on its own thread; a server that does not answer does not hold this window.
+    m_worker.reset();
     m_started = false;
+    m_ready = false;
 }
 
 void frmDisplay::placeWindow() {
@@ -192,14 +216,9 @@ void frmDisplay::applyLayout() {
     } else if (l.enableMovie) {
         m_video->show();
         const int seconds = settings.get(keys::PictureDuration).trimmed().toInt();
-        m_video->startPlaylist(
-            [this]() -> Result<QStringList> {
-                const auto db = m_feed ? m_feed->database() : nullptr;
-                if (!db)
-                    return Result<QStringList>::failure(QStringLiteral("The database connection is not open"));
-                return Playlist::readerOf(*db)();
-            },
-            l.volume, qMax(0, seconds) * 1000);
+        // The worker reads the list again every few seconds; the zone takes what it read last.
+        m_video->startPlaylist([this]() -> Result<QStringList> { return m_playlist; }, l.volume,
+                               qMax(0, seconds) * 1000);
     }
 
     // News strip, behind the other zones.
@@ -213,51 +232,46 @@ void frmDisplay::applyLayout() {
     update();
 }
 
-void frmDisplay::fillBoard() {
-    const auto db = m_feed ? m_feed->database() : nullptr;
-    if (!db)
-        return;
-    auto latest = m_taker->latest(*db, m_layout.board.rows());
-    if (latest) {
-        m_layout.board.fill(*latest);
-        // Calls the fill already shows are only marked when they are taken, not shown a second time.
-        for (const CallEntry& call : std::as_const(*latest))
-            m_filled.insert(call.key);
-    }
-    refreshBoard();
-}
-
 void frmDisplay::refreshBoard() {
     m_board->update();
 }
 
 void frmDisplay::takeCalls() {
-    // A wake-up that arrives while calls are being taken is covered by this run.
-    if (m_taking || !m_started)
+    if (CallWorker* w = worker())
+        QMetaObject::invokeMethod(w, &CallWorker::takeNow);
+}
+
+void frmDisplay::onTaken(const QList<CallEntry>& calls) {
+    if (!m_ready)
         return;
-    const auto db = m_feed ? m_feed->database() : nullptr;
-    if (!db)
-        return;
-    m_taking = true;
-    const CallTaker::Taken taken = m_taker->takeWaiting(*db);
     bool flash = false;
-    for (const CallEntry& call : taken.calls) {
-        if (m_filled.remove(call.key))
-            continue;
-        if (m_layout.board.arrive(call) && m_station.settings().isOn(keys::FlashEnable)) {
+    const qint64 now = elapsedMs();
+    for (const CallEntry& call : calls) {
+        if (m_layout.board.arrive(call, now) && m_station.settings().isOn(keys::FlashEnable)) {
             m_flash.start(CallFlash::textOf(call));
             flash = true;
         }
     }
-    m_taking = false;
     if (flash)
         showFlash();
-    if (!taken.calls.isEmpty()) {
-        refreshBoard();
-        emit callsShown(taken.calls);
+    scheduleHighlight();
+    refreshBoard();
+    emit callsShown(calls);
+}
+
+void frmDisplay::scheduleHighlight() {
+    const qint64 next = m_layout.board.nextExpiry();
+    if (next == 0) {
+        m_highlightTimer.stop();
+        return;
     }
-    if (taken.more)
-        QTimer::singleShot(0, this, &frmDisplay::takeCalls);
+    m_highlightTimer.start(int(qBound(qint64(0), next - elapsedMs(), qint64(60000))));
+}
+
+void frmDisplay::highlightTick() {
+    if (m_layout.board.expireHighlights(elapsedMs()))
+        refreshBoard();
+    scheduleHighlight();
 }
 
 void frmDisplay::showFlash() {
@@ -297,17 +311,20 @@ void frmDisplay::timeTick() {
 }
 
 void frmDisplay::startNews() {
-    if (!m_started)
+    // Before the theme is laid out the strip waits for it.
+    m_newsWanted = true;
+    if (m_ready)
+        startNewsNow();
+}
+
+void frmDisplay::startNewsNow() {
+    if (!m_started || m_newsRunning)
         return;
     const auto measure = [](const QString& text, const QFont& font) {
         return QFontMetrics(font).horizontalAdvance(text) * 15;
     };
-    const auto reader = [this](const QString& direction) -> Result<Rows> {
-        const auto db = m_feed ? m_feed->database() : nullptr;
-        if (!db)
-            return Result<Rows>::failure(QStringLiteral("The database connection is not open"));
-        return NewsStrip::readerOf(*db)(direction);
-    };
+    // The worker reads the messages again every few seconds; a pass shows what it read last.
+    const auto reader = [this](const QString& direction) -> Result<Rows> { return m_newsRows.value(direction); };
     m_strip = std::make_unique<NewsStrip>(reader, measure, m_layout.window.width());
     const QString bulletFile = m_station.homeFile(QStringLiteral("bullet.gif"));
     const QPixmap bullet(bulletFile);
@@ -330,6 +347,7 @@ void frmDisplay::startNews() {
 }
 
 void frmDisplay::stopNews() {
+    m_newsWanted = false;
     m_newsRunning = false;
     m_news->setStrip(nullptr);
     m_news->hide();

@@ -3,7 +3,6 @@
 #include "core/station.h"
 #include "core/ui/frmsql.h"
 #include "core/ui/screens.h"
-#include "display/displaycontrol.h"
 #include "shell/stationstart.h"
 #include "shell/ui/frmabout.h"
 #include "shell/ui/frmadminpass.h"
@@ -333,42 +332,21 @@ void frmMain::addVoice() {
 }
 
 void frmMain::enableScroll(bool checked) {
-    if (displayControl())
-        m_display->setNewsOn(checked);
-    else
-        m_station.settings().save(keys::ThemeScroll, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    m_station.settings().save(keys::ThemeScroll, checked ? QStringLiteral("1") : QStringLiteral("0"));
     if (m_newsHandler)
         m_newsHandler(checked);
 }
 
+void frmMain::setNewsOn(bool on) {
+    m_enableScroll->setChecked(on);
+}
+
 bool frmMain::displayRunning() const {
-    if (displayControl())
-        return m_display->isRunning();
     return action(QStringLiteral("display"))->text() != startCaption;
 }
 
 void frmMain::setDisplayRunning(bool running) {
-    if (displayControl())
-        m_display->setRunning(running);
     action(QStringLiteral("display"))->setText(running ? stopCaption : startCaption);
-}
-
-void frmMain::setDisplayControl(DisplayControl* control) {
-    m_display = control;
-    m_displayObject = control;
-    if (!control)
-        return;
-    QAction* item = action(QStringLiteral("display"));
-    item->setText(control->isRunning() ? stopCaption : startCaption);
-    connect(control, &DisplayControl::runningChanged, this,
-            [item](bool running) { item->setText(running ? stopCaption : startCaption); });
-    connect(control, &DisplayControl::newsChanged, m_enableScroll, &QCheckBox::setChecked);
-    if (!control->hasWindow())
-        return;
-    setActionHandler(QStringLiteral("display"), [this]() {
-        if (displayControl() && m_display->toggle() == DisplayControl::Outcome::NoTheme)
-            m_station.prompt().message(DisplayControl::noThemeMessage);
-    });
 }
 
 void frmMain::saveStationSettings() {

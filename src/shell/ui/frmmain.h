@@ -12,7 +12,6 @@ class QPushButton;
 
 namespace parlowen {
 
-class DisplayControl;
 class Station;
 
 // The main window "Parlowen": menus and tool bar from which every back-office screen, the kiosk, the counter
@@ -50,13 +49,13 @@ public:
 
     QAction* action(const QString& name) const;
 
-    // The display's running state; the "Start Display" item's caption shows it.
+    // The display's running state; the "Start Display" item's caption shows it. The item itself acts through
+    // the handler the program registers (setActionHandler("display", ...)), as Ctrl+D and the automatic start
+    // do.
     bool displayRunning() const;
     void setDisplayRunning(bool running);
-    // The station's display control: "Start Display", Ctrl+D, the automatic start and "Enable Scroll" act
-    // through it, and the caption follows its state. The item is operable when the control has a window.
-    void setDisplayControl(DisplayControl* control);
-    DisplayControl* displayControl() const { return m_displayObject ? m_display : nullptr; }
+    // "Enable Scroll" set from elsewhere (Ctrl+N on the display): the box follows, which runs its behaviour.
+    void setNewsOn(bool on);
 
     // What happens after an administrator log-in: by default the station settings screen opens and performs
     // its Save at once, which applies the copy count, theme key and scroll speed to the run and closes it
@@ -99,8 +98,6 @@ private:
     std::function<void(bool)> m_newsHandler;
     QCheckBox* m_enableScroll = nullptr;
     QComboBox* m_voice = nullptr;
-    QPointer<QObject> m_displayObject; // the control below, null once it is gone
-    DisplayControl* m_display = nullptr;
     bool m_ending = false;
 };
 

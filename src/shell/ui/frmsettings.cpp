@@ -1,7 +1,6 @@
 #include "shell/ui/frmsettings.h"
 
 #include "core/station.h"
-#include "display/announcer.h"
 
 #include <QCameraDevice>
 #include <QCheckBox>
@@ -224,10 +223,8 @@ bool frmSettings::saveData() {
     StationSettingsForm form = formValues();
     // A template whose words reach outside the clip folder is not stored.
     for (const QString& voiceTemplate : {form.voice1, form.voice2}) {
-        if (Status clipNames = Announcer::checkTemplate(voiceTemplate); !clipNames) {
-            m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
+        if (!templateAccepted(voiceTemplate))
             return false;
-        }
     }
     QString message;
     const StationSettings::SaveOutcome outcome = m_settings.save(form, &message);
@@ -245,18 +242,23 @@ bool frmSettings::saveData() {
     return true;
 }
 
-void frmSettings::testVoice1() {
-    if (Status clipNames = Announcer::checkTemplate(m_voice1->text()); !clipNames)
+bool frmSettings::templateAccepted(const QString& voiceTemplate) {
+    if (!m_templateCheck)
+        return true;
+    const Status clipNames = m_templateCheck(voiceTemplate);
+    if (!clipNames)
         m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
-    else
-        Announcer(m_station).testTemplate(m_voice1->text(), Announcer::NumberFormat::First);
+    return clipNames.ok();
+}
+
+void frmSettings::testVoice1() {
+    if (m_templateTest && templateAccepted(m_voice1->text()))
+        m_templateTest(m_voice1->text(), false);
 }
 
 void frmSettings::testVoice2() {
-    if (Status clipNames = Announcer::checkTemplate(m_voice2->text()); !clipNames)
-        m_station.prompt().message(clipNames.error(), {}, Prompt::Icon::Critical);
-    else
-        Announcer(m_station).testTemplate(m_voice2->text(), Announcer::NumberFormat::Second);
+    if (m_templateTest && templateAccepted(m_voice2->text()))
+        m_templateTest(m_voice2->text(), true);
 }
 
 void frmSettings::enableSource() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include "shell/stationsettings.h"
 
 #include <QDialog>
@@ -32,6 +34,15 @@ public:
 
     explicit frmSettings(Station& station, QWidget* parent = nullptr, Devices devices = platformDevices());
 
+    // Speaks a template with the sample number, in the first (false) or second (true) number format. The
+    // program gives the station's announcement composer; without one the Test buttons play nothing.
+    using TemplateTest = std::function<void(const QString& voiceTemplate, bool secondFormat)>;
+    void setTemplateTest(TemplateTest test) { m_templateTest = std::move(test); }
+    // The announcer's check of a template's words (clip names, never paths): a template it refuses is neither
+    // tried nor stored, and its message is shown.
+    using TemplateCheck = std::function<Status(const QString& voiceTemplate)>;
+    void setTemplateCheck(TemplateCheck check) { m_templateCheck = std::move(check); }
+
     // Fills the lists and shows the stored values, as opening does.
     void reload();
     // "Save": stores every field, updates the run's copy count, theme and scroll speed, and closes the screen.
@@ -42,6 +53,7 @@ public:
     void testVoice2();
 
 private:
+    bool templateAccepted(const QString& voiceTemplate);
     StationSettingsForm formValues() const;
     void enableSource();
     void resetCopies();
@@ -49,6 +61,8 @@ private:
     Station& m_station;
     StationSettings m_settings;
     Devices m_devices;
+    TemplateTest m_templateTest;
+    TemplateCheck m_templateCheck;
     QComboBox* m_printer;
     QLineEdit* m_copies;
     QLineEdit* m_rowHeight;

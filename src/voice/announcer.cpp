@@ -1,4 +1,4 @@
-#include "display/announcer.h"
+#include "voice/announcer.h"
 
 #include "core/settings.h"
 #include "core/sound.h"

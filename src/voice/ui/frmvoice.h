@@ -1,7 +1,5 @@
 #pragma once
 
-#include "display/callstore.h"
-
 #include <QWidget>
 
 class QCheckBox;
@@ -11,6 +9,7 @@ namespace parlowen {
 
 class CallAnnouncer;
 class Settings;
+struct CallEntry;
 
 // The announcer program's window "Parlowen Voice": the switch "Announce calls" (kept in the station's
 // settings) and the last calls it spoke.

@@ -1,4 +1,4 @@
-#include "display/wavinfo.h"
+#include "voice/wavinfo.h"
 
 #include <QFile>
 #include <QtEndian>

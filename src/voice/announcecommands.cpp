@@ -1,10 +1,10 @@
-#include "display/announcecommands.h"
+#include "voice/announcecommands.h"
 
 #include "core/settings.h"
 #include "core/station.h"
-#include "display/announcer.h"
-#include "display/clipplayer.h"
-#include "display/wavinfo.h"
+#include "voice/announcer.h"
+#include "voice/clipplayer.h"
+#include "voice/wavinfo.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

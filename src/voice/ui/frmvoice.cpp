@@ -1,6 +1,7 @@
-#include "display/ui/frmvoice.h"
+#include "voice/ui/frmvoice.h"
 
-#include "display/callannouncer.h"
+#include "display/callstore.h"
+#include "voice/callannouncer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +29,9 @@ frmVoice::frmVoice(Settings& settings, CallAnnouncer& announcer, QWidget* parent
     resize(360, 320);
 
     m_switch->setChecked(m_announcer.enabled());
-    connect(m_switch, &QCheckBox::toggled, this, &frmVoice::onSwitched);
+    // Only a click stores the switch; the station's default moving it (a display started) stores nothing.
+    connect(m_switch, &QCheckBox::clicked, this, &frmVoice::onSwitched);
+    connect(&m_announcer, &CallAnnouncer::followChanged, m_switch, &QCheckBox::setChecked);
     connect(&m_announcer, &CallAnnouncer::spoken, this, &frmVoice::onSpoken);
 }
 

@@ -1,6 +1,6 @@
-#include "display/clipplayer.h"
-#include "display/ui/soundeffectoutput.h"
-#include "display/wavinfo.h"
+#include "voice/clipplayer.h"
+#include "voice/ui/soundeffectoutput.h"
+#include "voice/wavinfo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "display/clipplayer.h"
+#include "voice/clipplayer.h"
 
-#include "display/wavinfo.h"
+#include "voice/wavinfo.h"
 
 #include <QFileInfo>
 

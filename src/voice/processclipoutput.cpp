@@ -1,4 +1,4 @@
-#include "display/processclipoutput.h"
+#include "voice/processclipoutput.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/station.h"
-#include "display/announcer.h"
+#include "voice/announcer.h"
 
 #include <QDir>
 #include <QFile>

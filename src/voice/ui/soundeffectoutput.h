@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/clipplayer.h"
+#include "voice/clipplayer.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "core/tickguard.h"
-#include "display/clipplayer.h"
+#include "voice/clipplayer.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "display/announcer.h"
-#include "display/wavinfo.h"
+#include "voice/announcer.h"
+#include "voice/wavinfo.h"
 
 #include <QDir>
 #include <QFile>

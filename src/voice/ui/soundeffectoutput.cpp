@@ -1,4 +1,4 @@
-#include "display/ui/soundeffectoutput.h"
+#include "voice/ui/soundeffectoutput.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>
