@@ -27,6 +27,8 @@ public:
     struct Devices {
         std::function<QStringList()> printers;
         std::function<QStringList()> captureInputs;
+        // The ticket paper a printer's own media stands for ("80 mm", "A4"), empty when it does not say.
+        std::function<QString(const QString& printer)> printerPaper;
     };
     static Devices platformDevices();
 
@@ -50,6 +52,8 @@ private:
     StationSettings m_settings;
     Devices m_devices;
     QComboBox* m_printer;
+    QComboBox* m_paper;
+    QComboBox* m_output;
     QLineEdit* m_copies;
     QLineEdit* m_rowHeight;
     QComboBox* m_ticket;
