@@ -36,8 +36,8 @@ QByteArray passThroughPpd(const QString& defaultPage) {
 *NickName: "Ticket Test"
 *PSVersion: "(3010.000) 0"
 *LanguageLevel: "3"
-*ColorDevice: False
-*DefaultColorSpace: Gray
+*ColorDevice: True
+*DefaultColorSpace: RGB
 *FileSystem: False
 *Throughput: "1"
 *LandscapeOrientation: Plus90
@@ -135,7 +135,9 @@ PrivateCups::PrivateCups() {
     qputenv("CUPS_SERVER", socket().toLocal8Bit());
     // Ready when it answers.
     const QDeadlineTimer deadline(10000);
-    while (!client(QStringLiteral("lpstat"), {QStringLiteral("-r")})) {
+    QString state;
+    while (!client(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &state) ||
+           !state.contains(QLatin1String("scheduler is running"))) {
         if (deadline.hasExpired() || m_cupsd.state() != QProcess::Running) {
             m_unavailable = QStringLiteral("cupsd did not answer: ") + errorLog();
             return;

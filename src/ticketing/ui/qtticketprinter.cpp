@@ -26,6 +26,9 @@ public:
         m_printer.setPageOrientation(QPageLayout::Portrait);
         m_printer.setPageSize(
             paper.pageSize(static_cast<int>(std::lround(TicketPaper::ProvisionalLengthMm * 1440 / 25.4))));
+        // A roll is printed as close to its edges as the printer can (the device keeps its own minimum).
+        if (paper.isRoll())
+            m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         m_open = m_printer.isValid();
     }
     ~PrinterDevice() override {
@@ -45,6 +48,9 @@ protected:
             const QMarginsF margins = m_printer.pageLayout().margins(QPageLayout::Millimeter);
             const int marginTwips = static_cast<int>(std::ceil((margins.top() + margins.bottom()) * 1440 / 25.4));
             m_printer.setPageSize(m_paper.pageSize(contentTwips + marginTwips));
+            m_printer.setPageMargins(margins, QPageLayout::Millimeter);
+            qCDebug(lcPrint) << "roll page for" << contentTwips << "twips, margins" << margins << "->"
+                             << m_printer.pageLayout();
         }
         return &m_printer;
     }
