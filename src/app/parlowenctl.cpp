@@ -39,8 +39,9 @@ int main(int argc, char* argv[]) {
     QList<parlowen::CliCommand> commands;
     commands += parlowen::coreCommands();
     // The tool links no widgets and no multimedia: paper goes to the print system through lp, clips through aplay.
-    const parlowen::TicketPrinterFactory paper = [](const parlowen::Settings& settings, const QPageSize& page) {
-        return std::make_unique<parlowen::LpTicketPrinter>(settings, page);
+    const parlowen::TicketPrinterFactory paper = [](const parlowen::Settings& settings,
+                                                    const std::optional<parlowen::TicketPaper>& paper) {
+        return std::make_unique<parlowen::LpTicketPrinter>(settings, paper);
     };
     commands += parlowen::ticketingCommands(paper);
     commands += parlowen::counterCommands();

@@ -57,6 +57,10 @@ inline constexpr SettingKey TicketTransfer{"queue", "Ticket", "transfer", ""};
 inline constexpr SettingKey PrintCopies{"queue", "print", "nos", "1"};
 inline constexpr SettingKey PrinterName{"queue", "printer", "name", ""};
 inline constexpr SettingKey PrinterRow{"queue", "printer", "row", "500"};
+// The ticket paper ("58 mm", "80 mm", "A4", "Letter"); empty: the printer's own media, else an 80 mm roll.
+inline constexpr SettingKey PaperWidth{"queue", "printer", "paper", ""};
+// How tickets reach the printer: "PDF" through its driver, or "ESC/POS" on a raw queue.
+inline constexpr SettingKey PrinterOutput{"queue", "printer", "output", "PDF"};
 inline constexpr SettingKey ScrollSpeed{"queue", "scroll", "speed", "30"};
 inline constexpr SettingKey VoiceFormat1{"queue", "scroll", "vsFormat1", ""};
 inline constexpr SettingKey VoiceFormat2{"queue", "scroll", "vsFormat2", ""};

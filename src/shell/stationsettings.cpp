@@ -1,6 +1,7 @@
 #include "shell/stationsettings.h"
 
 #include "core/lookups.h"
+#include "core/printer.h"
 #include "core/station.h"
 
 namespace parlowen {
@@ -64,6 +65,8 @@ StationSettingsForm StationSettings::load() const {
     form.defaultTransfer = s.get(keys::TicketTransfer);
     form.screenMode = s.get(keys::ThemeScreen);
     form.printer = s.get(keys::PrinterName);
+    form.paperWidth = s.get(keys::PaperWidth);
+    form.printerOutput = s.get(keys::PrinterOutput);
     form.rowHeight = s.get(keys::PrinterRow);
     form.scrollSpeed = s.get(keys::ScrollSpeed);
     form.theme = s.get(keys::ThemeOnSettingsOpen);
@@ -113,6 +116,13 @@ StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form, QS
     s.save(keys::PrintCopies, form.copies);
     run.printCopies = numberOf(form.copies);
     s.save(keys::PrinterName, form.printer);
+    // A paper the tickets cannot be laid out for leaves the choice to the printer's own media.
+    const auto paper = TicketPaper::fromSetting(form.paperWidth);
+    form.paperWidth = paper ? paper->settingText() : QString();
+    s.save(keys::PaperWidth, form.paperWidth);
+    form.printerOutput =
+        ticketOutputOf(form.printerOutput) == TicketOutput::EscPos ? QStringLiteral("ESC/POS") : QStringLiteral("PDF");
+    s.save(keys::PrinterOutput, form.printerOutput);
     s.save(keys::PrinterRow, form.rowHeight);
     s.save(keys::ScrollSpeed, form.scrollSpeed);
     s.save(keys::VoiceFormat1, form.voice1);

@@ -29,6 +29,8 @@ struct StationSettingsForm {
     QString defaultTransfer;
     bool arabic = false;
     bool flash = false;
+    QString paperWidth;    // "58 mm", "80 mm", "A4", "Letter"; empty: the printer's own media
+    QString printerOutput; // "PDF" or "ESC/POS"
 };
 
 // What the station settings screen reads and stores: the values it shows when it opens, the contents of its

@@ -2,11 +2,13 @@
 
 #include "core/station.h"
 #include "ticketing/bulkprinting.h"
+#include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 #include "ticketing/tokenissuer.h"
 
+#include <cmath>
 #include <memory>
 
 namespace parlowen {
@@ -31,11 +33,13 @@ int bulk(CliContext& ctx, const TicketPrinterFactory& printers) {
         if (!ok || copies < 0 || copies > 99)
             return ctx.usage(QStringLiteral("--copies takes a whole number from 0 to 99"));
     }
-    double paperMm = 80;
+    std::optional<TicketPaper> paper;
     if (ctx.has(QStringLiteral("paper"))) {
+        double paperMm = 0;
         paperMm = ctx.option(QStringLiteral("paper")).toDouble(&ok);
-        if (!ok || paperMm < 40 || paperMm > 420)
+        if (!ok || !std::isfinite(paperMm) || paperMm < 40 || paperMm > 420)
             return ctx.usage(QStringLiteral("--paper takes the paper width in millimetres, from 40 to 420"));
+        paper = TicketPaper::roll(paperMm);
     }
 
     if (!ctx.connect())
@@ -48,10 +52,12 @@ int bulk(CliContext& ctx, const TicketPrinterFactory& printers) {
         printout.loadLogo();
         (void)printout.getcompDet(); // a missing company row prints no company lines
     }
+    // The file gets the page the station's printer gets: the paper asked for, else the station's paper.
     if (toPdf)
-        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
+        printer = std::make_unique<PdfTicketPrinter>(
+            ctx.option(QStringLiteral("pdf")), paper ? *paper : LpTicketPrinter::stationPaper(station.settings()));
     else if (copies > 0 && printers)
-        printer = printers(station.settings(), PdfPrintDevice::roll(paperMm));
+        printer = printers(station.settings(), paper);
     TokenIssuer issuer(station, printout, printer.get());
     BulkPrinting bulkPrinting(*station.db(), issuer);
 
@@ -117,7 +123,8 @@ QList<CliCommand> bulkCommands(TicketPrinterFactory printers) {
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the tickets to PDF files")},
           {QStringLiteral("copies"), QStringLiteral("N"),
            QStringLiteral("copies of each ticket (default 0, with --pdf 1)")},
-          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the PDF ticket (default 80)")}},
+          {QStringLiteral("paper"), QStringLiteral("MM"),
+           QStringLiteral("width of the ticket roll (default: the station's paper)")}},
          [printers](CliContext& ctx) { return bulk(ctx, printers); },
          &printsTickets},
     };

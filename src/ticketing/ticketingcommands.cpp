@@ -2,6 +2,7 @@
 
 #include "core/lookups.h"
 #include "core/station.h"
+#include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 #include "ticketing/ticketqueue.h"
@@ -68,12 +69,14 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
             return ctx.usage(QStringLiteral("--copies takes a whole number from 0 to 99"));
     }
 
-    double paperMm = 80;
+    std::optional<TicketPaper> paper;
     if (ctx.has(QStringLiteral("paper"))) {
+        double paperMm = 0;
         bool ok = false;
         paperMm = ctx.option(QStringLiteral("paper")).toDouble(&ok);
         if (!ok || !std::isfinite(paperMm) || paperMm < 40 || paperMm > 420)
             return ctx.usage(QStringLiteral("--paper takes the paper width in millimetres, from 40 to 420"));
+        paper = TicketPaper::roll(paperMm);
     }
 
     TicketKind kind;
@@ -116,10 +119,12 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
     printout.loadLogo();
     (void)printout.getcompDet(); // a missing company row prints no company lines
     std::unique_ptr<TicketPrinter> printer;
+    // The file gets the page the station's printer gets: the paper asked for, else the station's paper.
     if (toPdf)
-        printer = std::make_unique<PdfTicketPrinter>(ctx.option(QStringLiteral("pdf")), PdfPrintDevice::roll(paperMm));
+        printer = std::make_unique<PdfTicketPrinter>(
+            ctx.option(QStringLiteral("pdf")), paper ? *paper : LpTicketPrinter::stationPaper(station.settings()));
     else if (copies > 0 && printers)
-        printer = printers(station.settings(), PdfPrintDevice::roll(paperMm));
+        printer = printers(station.settings(), paper);
 
     TokenIssuer issuer(station, printout, printer.get());
     if (day.isValid())
@@ -240,15 +245,17 @@ QList<CliCommand> ticketingCommands(TicketPrinterFactory printers) {
              "Numbers as the kiosk does: the day's highest number of the service + 1, else its start number.\n"
              "A number past the service's end number is refused with \"Limit\" (exit 3); a token stored\n"
              "whose ticket could not be printed exits 5 with the reason on standard error. From the command\n"
-             "line no copy is printed unless --copies says so; --pdf writes the ticket to a file (a roll 80 mm\n"
-             "wide unless --paper says otherwise) instead of the station's ticket printer. --type, --to and --at "
+             "line no copy is printed unless --copies says so; --pdf writes the ticket to a file, the same page\n"
+             "the station's printer gets (--paper: a roll of that width), instead of printing it. --type, --to and "
+             "--at "
              "create report, appointment and\n"
              "emergency tickets for the counters. --json prints the stored ticket row."),
          {{QStringLiteral("service"), QStringLiteral("NAME"), QStringLiteral("service to issue for")},
           {QStringLiteral("date"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("day of the token (default today)")},
           {QStringLiteral("copies"), QStringLiteral("N"), QStringLiteral("paper copies (default 0, with --pdf 1)")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the ticket to this PDF file")},
-          {QStringLiteral("paper"), QStringLiteral("MM"), QStringLiteral("width of the ticket paper (default 80)")},
+          {QStringLiteral("paper"), QStringLiteral("MM"),
+           QStringLiteral("width of the ticket roll (default: the station's paper)")},
           {QStringLiteral("type"), QStringLiteral("N|R|A|E"), QStringLiteral("ticket type (default N, walk-in)")},
           {QStringLiteral("to"), QStringLiteral("COUNTER"), QStringLiteral("counter the ticket is directed to")},
           {QStringLiteral("at"), QStringLiteral("HH:mm"), QStringLiteral("appointment time (default now)")}},

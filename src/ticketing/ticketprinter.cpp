@@ -4,9 +4,9 @@
 
 namespace parlowen {
 
-PdfTicketPrinter::PdfTicketPrinter(QString fileName, const QPageSize& pageSize)
+PdfTicketPrinter::PdfTicketPrinter(QString fileName, const TicketPaper& paper)
     : m_fileName(std::move(fileName))
-    , m_pageSize(pageSize) {}
+    , m_paper(paper) {}
 
 QString PdfTicketPrinter::copyFileName(const QString& fileName, int copy) {
     if (copy <= 1)
@@ -24,7 +24,7 @@ QString PdfTicketPrinter::failure() const {
 
 std::unique_ptr<PrintDevice> PdfTicketPrinter::beginTicket() {
     const QString file = copyFileName(m_fileName, static_cast<int>(m_files.size()) + 1);
-    auto device = std::make_unique<PdfPrintDevice>(file, m_pageSize);
+    auto device = std::make_unique<PdfPrintDevice>(file, m_paper);
     if (!device->isOpen())
         return nullptr;
     m_files << file;

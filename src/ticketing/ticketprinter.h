@@ -2,7 +2,6 @@
 
 #include "core/printer.h"
 
-#include <QPageSize>
 #include <QString>
 
 #include <memory>
@@ -20,13 +19,14 @@ public:
     virtual QString failure() const { return QStringLiteral("The ticket printer cannot be opened"); }
 };
 
-// Tickets written as PDF files: the first copy to the given file, further copies beside it with "-2",
-// "-3" ... before the extension, so every copy stays a document of its own.
+// Tickets written as PDF files, each page as a printer gets it (on a roll, as long as the ticket): the first
+// copy to the given file, further copies beside it with "-2", "-3" ... before the extension, so every copy
+// stays a document of its own.
 class PdfTicketPrinter final : public TicketPrinter {
     Q_DISABLE_COPY_MOVE(PdfTicketPrinter)
 
 public:
-    PdfTicketPrinter(QString fileName, const QPageSize& pageSize);
+    PdfTicketPrinter(QString fileName, const TicketPaper& paper);
     std::unique_ptr<PrintDevice> beginTicket() override;
 
     // The files written so far, in order.
@@ -36,7 +36,7 @@ public:
 
 private:
     QString m_fileName;
-    QPageSize m_pageSize;
+    TicketPaper m_paper;
     QStringList m_files;
 };
 

@@ -1,6 +1,7 @@
 #include "ticketing/ticketprintout.h"
 
 #include "core/printer.h"
+#include "core/qrcode.h"
 #include "core/station.h"
 #include "ticketing/ticketprinter.h"
 
@@ -15,6 +16,18 @@ QFont arial(int points, bool bold) {
     QFont font(QStringLiteral("Arial"), points);
     font.setBold(bold);
     return font;
+}
+
+// A centred text as the line printer centres it (by its widest line); a text too wide for the paper is
+// wrapped and each of its lines centred on its own.
+void printCentred(PrintDevice& device, const QString& text) {
+    const int width = device.printableWidth();
+    if (device.textWidth(text) <= width) {
+        printAligned(device, text, 2);
+        return;
+    }
+    for (const QString& line : wrapText(device, text, width))
+        printAligned(device, line, 2);
 }
 
 } // namespace
@@ -65,51 +78,81 @@ QString TicketPrintout::dateTimeText(const QDateTime& now) {
            locale.toString(now.time(), timeFormat);
 }
 
+QRect TicketPrintout::logoRect(int printableWidth) {
+    if (printableWidth >= LogoLeft + LogoWidth)
+        return {LogoLeft, LogoTop, LogoWidth, LogoHeight};
+    const int width = std::max(1, printableWidth - 2 * LogoLeft);
+    return {LogoLeft, LogoTop, width, static_cast<int>(static_cast<qint64>(LogoHeight) * width / LogoWidth)};
+}
+
+QRect TicketPrintout::qrRect(int printableWidth, int top) {
+    const int side = std::max(1, std::min(QrSide, printableWidth));
+    return {(printableWidth - side) / 2, top, side, side};
+}
+
 Status TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenText, qint32 serviceKey,
                                   const QString& caption, const QString& description) const {
     // A failed look-up prints the label alone, like a service nobody has called yet.
     const QString nowServing = getNowServing(serviceKey).valueOr(QString());
+    const TicketExtras extras = m_extras ? m_extras(serviceKey, tokenText) : TicketExtras();
     std::unique_ptr<PrintDevice> device = printer.beginTicket();
     if (!device)
         return Status::failure(printer.failure());
-    if (!printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now()))
-        return Status::failure(QStringLiteral("The printer refused the ticket"));
+    if (!printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now(), extras)) {
+        const QString why = device->failure();
+        return Status::failure(why.isEmpty() ? QStringLiteral("The printer refused the ticket") : why);
+    }
     return {};
 }
 
 bool TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, const QString& caption,
-                                 const QString& description, const QString& nowServing, const QDateTime& now) const {
+                                 const QString& description, const QString& nowServing, const QDateTime& now,
+                                 const TicketExtras& extras) const {
+    const int width = device.printableWidth();
     if (!m_logo.isNull())
-        device.drawPicture(m_logo, QRect(LogoLeft, LogoTop, LogoWidth, LogoHeight));
+        device.drawPicture(m_logo, logoRect(width));
     device.setCurrentX(0);
     device.setCurrentY(TextTop);
     device.printLine(QString());
 
     if (!m_companyName.isEmpty()) {
         device.setFont(arial(12, false));
-        printAligned(device, m_companyName, 2);
+        printCentred(device, m_companyName);
     }
     if (!m_companyAddress.isEmpty()) {
         device.setFont(arial(10, false));
-        // Indented by ten character positions of the current font.
-        device.setCurrentX(device.textWidth(QString(10, QLatin1Char(' '))));
-        device.printLine(m_companyAddress);
+        // Indented by ten character positions of the current font; a long address wraps inside the paper.
+        const int indent = device.textWidth(QString(10, QLatin1Char(' ')));
+        device.setCurrentX(indent);
+        device.printLine(wrapText(device, m_companyAddress, width - indent).join(QLatin1Char('\n')));
     }
     device.printLine(QString());
 
     device.setFont(arial(10, false));
-    printAligned(device, dateTimeText(now), 2);
+    printCentred(device, dateTimeText(now));
     device.printLine(QString());
 
     device.setFont(arial(14, false));
-    printAligned(device, caption, 2);
+    printCentred(device, caption);
 
     device.setFont(arial(42, true));
     printAligned(device, tokenText, 2);
 
     device.setFont(arial(10, true));
-    printAligned(device, description, 2);
-    printAligned(device, QStringLiteral("Now Serving : ") + nowServing, 2);
+    printCentred(device, description);
+    printCentred(device, QStringLiteral("Now Serving : ") + nowServing);
+    if (extras.peopleAhead)
+        printCentred(device, QStringLiteral("People ahead : %1").arg(*extras.peopleAhead));
+    if (!extras.waitText.isEmpty())
+        printCentred(device, QStringLiteral("Estimated wait : ") + extras.waitText);
+    if (const auto code = QrCode::encode(extras.link)) {
+        const QRect square = qrRect(width, device.currentY() + QrGap);
+        device.drawQrCode(*code, square);
+        device.setCurrentX(0);
+        device.setCurrentY(square.y() + square.height() + QrGap);
+        device.setFont(arial(8, true));
+        printCentred(device, extras.link);
+    }
 
     device.setFont(arial(8, true));
     printAligned(device, QStringLiteral("Thank you for waiting"), 2);

@@ -77,6 +77,8 @@ const QList<ShownDefault>& everyKey() {
         {keys::TicketTransfer, ""},
         {keys::SecondLanguageColumn, "0"},
         {keys::FlashEnable, "0"},
+        {keys::PaperWidth, "80 mm"},
+        {keys::PrinterOutput, "PDF"},
     };
     return list;
 }
@@ -93,6 +95,8 @@ private slots:
     void shownWhenNothingStored();
     void listContents();
     void noPrinterInstalled();
+    void paperFollowsThePrintersMedia_data();
+    void paperFollowsThePrintersMedia();
     void automaticSaveStoresShownValues();
     void roundTripOfEveryField();
     void saveStopsWithoutTheme();
@@ -148,7 +152,8 @@ void TestFrmSettings::init() {
                  },
                  []() {
                      return QStringList{"USB Camera", "Capture Card"};
-                 }};
+                 },
+                 [](const QString& printer) { return printer == "Kiosk Thermal" ? QString("58 mm") : QString(); }};
 }
 
 void TestFrmSettings::cleanup() {
@@ -193,9 +198,9 @@ void TestFrmSettings::shownWhenNothingStored() {
     QStringList captions;
     for (QLabel* label : labels)
         captions << label->text();
-    QCOMPARE(captions, (QStringList{"Select Printer", "No. Print", "Screen Row Height", "Ticket", "Voice Lang.1",
-                                    "Voice Lang 2", "Default Department", "Theme", "Screen Mode", "Scroll Speed",
-                                    "Label Cut", "Input Source", "Default Transfer"}));
+    QCOMPARE(captions, (QStringList{"Select Printer", "Paper Width", "Printer Output", "No. Print", "Screen Row Height",
+                                    "Ticket", "Voice Lang.1", "Voice Lang 2", "Default Department", "Theme",
+                                    "Screen Mode", "Scroll Speed", "Label Cut", "Input Source", "Default Transfer"}));
 }
 
 void TestFrmSettings::listContents() {
@@ -207,6 +212,8 @@ void TestFrmSettings::listContents() {
     QCOMPARE(entries(child<QComboBox>(*screen, "cmbTheme")), (QStringList{"Blue", "Black H"}));
     QCOMPARE(entries(child<QComboBox>(*screen, "cmbScreen")), (QStringList{"Dual", "Single"}));
     QCOMPARE(entries(child<QComboBox>(*screen, "cmbCut")), (QStringList{"Full", "Partial"}));
+    QCOMPARE(entries(child<QComboBox>(*screen, "cmbPaper")), (QStringList{"58 mm", "80 mm", "A4", "Letter"}));
+    QCOMPARE(entries(child<QComboBox>(*screen, "cmbOutput")), (QStringList{"PDF", "ESC/POS"}));
     QCOMPARE(entries(child<QComboBox>(*screen, "cmbSource")), (QStringList{"USB Camera", "Capture Card"}));
     QCOMPARE(entries(child<QComboBox>(*screen, "cmbTransfer")), (QStringList{"Room 1", "Room 2"}));
 }
@@ -219,6 +226,50 @@ void TestFrmSettings::noPrinterInstalled() {
     printer->setCurrentIndex(0);
     QVERIFY(screen->saveData());
     QCOMPARE(stored(m_t->station(), keys::PrinterName), QStringLiteral("(No Printer Installed)"));
+}
+
+void TestFrmSettings::paperFollowsThePrintersMedia_data() {
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("storedPaper");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    // Never chosen: the roll the printer's own media says, else 80 mm; a choice once stored wins.
+    QTest::newRow("58 mm roll printer") << "Kiosk Thermal"
+                                        << ""
+                                        << "58 mm"
+                                        << "58 mm";
+    QTest::newRow("printer without a roll") << "Office Laser"
+                                            << ""
+                                            << "80 mm"
+                                            << "80 mm";
+    QTest::newRow("stored choice wins") << "Kiosk Thermal"
+                                        << "Letter"
+                                        << "Letter"
+                                        << "Letter";
+    QTest::newRow("typed width") << "Office Laser"
+                                 << "76"
+                                 << "76"
+                                 << "76 mm";
+    QTest::newRow("not a paper") << "Office Laser"
+                                 << "wide"
+                                 << "wide"
+                                 << "";
+}
+
+void TestFrmSettings::paperFollowsThePrintersMedia() {
+    QFETCH(QString, printer);
+    QFETCH(QString, storedPaper);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    Settings& settings = m_t->station().settings();
+    settings.save(keys::PrinterName, printer);
+    if (!storedPaper.isEmpty())
+        settings.save(keys::PaperWidth, storedPaper);
+    auto screen = open();
+    QComboBox* paper = child<QComboBox>(*screen, "cmbPaper");
+    QCOMPARE(paper->currentText(), shown);
+    QVERIFY(screen->saveData());
+    QCOMPARE(stored(m_t->station(), keys::PaperWidth), saved);
 }
 
 void TestFrmSettings::automaticSaveStoresShownValues() {
@@ -252,6 +303,8 @@ void TestFrmSettings::roundTripOfEveryField() {
     child<QLineEdit>(*screen, "txtSpeed")->setText(QStringLiteral("45"));
     tick(child<QCheckBox>(*screen, "chkAuto"));
     child<QComboBox>(*screen, "cmbCut")->setCurrentIndex(1);
+    child<QComboBox>(*screen, "cmbPaper")->setCurrentIndex(2);
+    child<QComboBox>(*screen, "cmbOutput")->setCurrentIndex(1);
     tick(child<QCheckBox>(*screen, "chkVideoIn"));
     child<QComboBox>(*screen, "cmbSource")->setCurrentIndex(1);
     child<QComboBox>(*screen, "cmbTransfer")->setCurrentIndex(1);
@@ -274,6 +327,8 @@ void TestFrmSettings::roundTripOfEveryField() {
     QCOMPARE(stored(s, keys::ScrollSpeed), QStringLiteral("45"));
     QCOMPARE(stored(s, keys::DisplayAuto), QStringLiteral("1"));
     QCOMPARE(stored(s, keys::ThemeCut), QStringLiteral("Partial"));
+    QCOMPARE(stored(s, keys::PaperWidth), QStringLiteral("A4"));
+    QCOMPARE(stored(s, keys::PrinterOutput), QStringLiteral("ESC/POS"));
     QCOMPARE(stored(s, keys::VideoIn), QStringLiteral("1"));
     QCOMPARE(stored(s, keys::VideoSource), QStringLiteral("1"));
     QCOMPARE(stored(s, keys::TicketTransfer), QStringLiteral("Room 2"));
@@ -297,6 +352,8 @@ void TestFrmSettings::roundTripOfEveryField() {
     QCOMPARE(child<QLineEdit>(*again, "txtSpeed")->text(), QStringLiteral("45"));
     QVERIFY(child<QCheckBox>(*again, "chkAuto")->isChecked());
     QCOMPARE(child<QComboBox>(*again, "cmbCut")->currentText(), QStringLiteral("Partial"));
+    QCOMPARE(child<QComboBox>(*again, "cmbPaper")->currentText(), QStringLiteral("A4"));
+    QCOMPARE(child<QComboBox>(*again, "cmbOutput")->currentText(), QStringLiteral("ESC/POS"));
     QVERIFY(child<QCheckBox>(*again, "chkVideoIn")->isChecked());
     QCOMPARE(child<QComboBox>(*again, "cmbSource")->currentIndex(), 1);
     QVERIFY(child<QComboBox>(*again, "cmbSource")->isEnabled());

@@ -1,5 +1,6 @@
 #include "common/pdftext.h"
 #include "common/testsupport.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -33,9 +34,15 @@ private slots:
     void bulkPdfTickets();
     void storedButNotPrinted_data();
     void storedButNotPrinted();
+    void lpFailures_data();
+    void lpFailures();
+    void lpGetsTheTicket_data();
+    void lpGetsTheTicket();
 
 private:
     CtlRun ctl(const QStringList& arguments);
+    // Runs the tool with only a stand-in lp (a shell script body; none: no lp at all) on the search path.
+    CtlRun ctlWithLp(const QString& standIn, const QStringList& arguments);
     std::unique_ptr<TestStation> m_t;
     qint64 m_service = 0;
 };
@@ -216,6 +223,100 @@ void TestCtlTicketing::storedButNotPrinted() {
     QVERIFY2(run.err.contains("Token A1 is stored but its ticket was not printed: " + reason), qPrintable(run.err));
     auto n = m_t->db().first("select count(*) from tblTicket where no_abr = 'A1'");
     QCOMPARE((*n)->number(0), qint64(1));
+}
+
+CtlRun TestCtlTicketing::ctlWithLp(const QString& standIn, const QStringList& arguments) {
+    const QString bin = QDir(m_t->home()).filePath("bin");
+    QDir().mkpath(bin);
+    if (!standIn.isEmpty()) {
+        QFile lp(QDir(bin).filePath("lp"));
+        if (!lp.open(QIODevice::WriteOnly))
+            return {};
+        lp.write("#!/bin/sh\n" + standIn.toUtf8() + "\n");
+        lp.close();
+        lp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit());
+    qputenv("CUPS_SERVER", QByteArray("/nonexistent/parlowen-no-cups.sock"));
+    qputenv("PARLOWEN_LP_TIMEOUT", "1");
+    const CtlRun run = ctl(arguments);
+    qunsetenv("PARLOWEN_LP_TIMEOUT");
+    qunsetenv("CUPS_SERVER");
+    qputenv("PATH", path);
+    return run;
+}
+
+void TestCtlTicketing::lpFailures_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("standIn");
+    QTest::addColumn<QString>("reason");
+    for (const QString output : {"PDF", "ESC/POS"}) {
+        QTest::addRow("%s: lp not installed", qPrintable(output)) << output << ""
+                                                                  << "No printer is installed";
+        QTest::addRow("%s: lp fails", qPrintable(output))
+            << output << "/bin/cat >/dev/null; echo 'lp: Error - The printer or class does not exist.' >&2; exit 1"
+            << "The print system refused the ticket (lp ended with exit code 1)";
+        QTest::addRow("%s: lp hangs", qPrintable(output)) << output << "exec /bin/sleep 600"
+                                                          << "The print system did not answer within 1 s";
+    }
+}
+
+void TestCtlTicketing::lpFailures() {
+    QFETCH(QString, output);
+    QFETCH(QString, standIn);
+    QFETCH(QString, reason);
+    m_t->station().settings().save(keys::PrinterOutput, output);
+    // A hanging lp is ended at its time limit: the tool ends long before the stand-in would.
+    const CtlRun run = ctlWithLp(standIn, {"issue", "--service", "Consult", "--copies", "1"});
+    QCOMPARE(run.exitCode, 5);
+    QCOMPARE(run.out, QString("A1\n"));
+    // Said once, with the reason; the token is stored all the same.
+    QCOMPARE(run.err.count("is stored but its ticket was not printed"), 1);
+    QVERIFY2(run.err.contains("Token A1 is stored but its ticket was not printed: " + reason), qPrintable(run.err));
+    QCOMPARE(m_t->db().first("select count(*) from tblTicket")->value().number(0), qint64(1));
+}
+
+void TestCtlTicketing::lpGetsTheTicket_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("PDF on a 58 mm roll") << "PDF"
+                                         << "58 mm"
+                                         << "media=Custom.58x" << QByteArray("%PDF");
+    QTest::newRow("PDF on A4") << "PDF"
+                               << "A4"
+                               << "media=A4" << QByteArray("%PDF");
+    QTest::newRow("ESC/POS") << "ESC/POS"
+                             << "80 mm"
+                             << "raw" << QByteArray("\x1b@");
+}
+
+void TestCtlTicketing::lpGetsTheTicket() {
+    QFETCH(QString, output);
+    QFETCH(QString, paper);
+    QFETCH(QString, option);
+    QFETCH(QByteArray, start);
+    Settings& settings = m_t->station().settings();
+    settings.save(keys::PrinterOutput, output);
+    settings.save(keys::PaperWidth, paper);
+    const QString job = QDir(m_t->home()).filePath("job");
+    const CtlRun run = ctlWithLp(QString("printf '%s\\n' \"$@\" > '%1.args'; /bin/cat > '%1.data'").arg(job),
+                                 {"issue", "--service", "Consult", "--copies", "2"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile args(job + ".args");
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(arguments.contains("-t") && arguments.contains("Ticket"), qPrintable(arguments.join(' ')));
+    const qsizetype o = arguments.indexOf("-o");
+    QVERIFY(o >= 0 && o + 1 < arguments.size());
+    QVERIFY2(arguments.at(o + 1).startsWith(option), qPrintable(arguments.join(' ')));
+    if (option.startsWith("media=Custom"))
+        QVERIFY(arguments.at(o + 1).endsWith("mm"));
+    QFile data(job + ".data");
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    QVERIFY(data.readAll().startsWith(start));
 }
 
 PARLOWEN_TEST_MAIN(TestCtlTicketing)

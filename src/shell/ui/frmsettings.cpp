@@ -1,5 +1,6 @@
 #include "shell/ui/frmsettings.h"
 
+#include "core/printer.h"
 #include "core/station.h"
 
 #include <QCameraDevice>
@@ -70,6 +71,13 @@ frmSettings::Devices frmSettings::platformDevices() {
                 for (const QCameraDevice& input : inputs)
                     names << input.description();
                 return names;
+            },
+            [](const QString& printer) {
+                const QString name = printer.isEmpty() ? QPrinterInfo::defaultPrinterName() : printer;
+                const QPageSize media = QPrinterInfo::printerInfo(name).defaultPageSize();
+                const auto paper =
+                    media.isValid() ? TicketPaper::fromMedia(media.size(QPageSize::Millimeter)) : std::nullopt;
+                return paper ? paper->settingText() : QString();
             }};
 }
 
@@ -83,6 +91,8 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
     setModal(false);
 
     m_printer = makeList(this, "cmbPrinter");
+    m_paper = makeList(this, "cmbPaper");
+    m_output = makeList(this, "cmbOutput", false);
     m_copies = makeText(this, "txtNos");
     m_rowHeight = makeText(this, "txtRow");
     m_ticket = makeList(this, "cmbTicket");
@@ -110,6 +120,8 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
     m_ticket->addItems(StationSettings::ticketScreens());
     m_screen->addItems(StationSettings::screenModes());
     m_cut->addItems(StationSettings::labelCuts());
+    m_paper->addItems(TicketPaper::settingChoices());
+    m_output->addItems(ticketOutputChoices());
     m_voice1->setMinimumWidth(320);
 
     auto* grid = new QGridLayout;
@@ -126,6 +138,8 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
         ++row;
     };
     addRow(QStringLiteral("Select Printer"), m_printer);
+    addRow(QStringLiteral("Paper Width"), m_paper);
+    addRow(QStringLiteral("Printer Output"), m_output);
     addRow(QStringLiteral("No. Print"), m_copies);
     addRow(QStringLiteral("Screen Row Height"), m_rowHeight);
     addRow(QStringLiteral("Ticket"), m_ticket);
@@ -188,6 +202,13 @@ void frmSettings::reload() {
     showText(m_transfer, form.defaultTransfer);
     showText(m_screen, form.screenMode);
     showText(m_printer, form.printer);
+    // Never chosen: the paper of the printer's own media, else an 80 mm roll.
+    QString paper = form.paperWidth;
+    if (paper.isEmpty() && m_devices.printerPaper)
+        paper = m_devices.printerPaper(form.printer);
+    showText(m_paper, paper.isEmpty() ? TicketPaper::roll(80).settingText() : paper);
+    showText(m_output, ticketOutputOf(form.printerOutput) == TicketOutput::EscPos ? QStringLiteral("ESC/POS")
+                                                                                  : QStringLiteral("PDF"));
     m_rowHeight->setText(form.rowHeight);
     m_speed->setText(form.scrollSpeed);
     showText(m_theme, form.theme);
@@ -200,6 +221,8 @@ void frmSettings::reload() {
 StationSettingsForm frmSettings::formValues() const {
     StationSettingsForm form;
     form.printer = m_printer->currentText();
+    form.paperWidth = m_paper->currentText();
+    form.printerOutput = m_output->currentText();
     form.copies = m_copies->text();
     form.rowHeight = m_rowHeight->text();
     form.ticketScreen = m_ticket->currentText();

@@ -29,6 +29,8 @@ public:
     struct Devices {
         std::function<QStringList()> printers;
         std::function<QStringList()> captureInputs;
+        // The ticket paper a printer's own media stands for ("80 mm", "A4"), empty when it does not say.
+        std::function<QString(const QString& printer)> printerPaper;
     };
     static Devices platformDevices();
 
@@ -64,6 +66,8 @@ private:
     TemplateTest m_templateTest;
     TemplateCheck m_templateCheck;
     QComboBox* m_printer;
+    QComboBox* m_paper;
+    QComboBox* m_output;
     QLineEdit* m_copies;
     QLineEdit* m_rowHeight;
     QComboBox* m_ticket;
