@@ -165,7 +165,9 @@ void frmSql::testConnection() {
         auto version = Schema::version(**opened);
         if (!version)
             failure = version.error();
-        else if (*version == 0 && typed.backend() == Backend::Sqlite && !(*opened)->tables().isEmpty())
+        else if (auto tables = (*opened)->tables(); *version == 0 && !tables)
+            failure = tables.error();
+        else if (*version == 0 && typed.backend() == Backend::Sqlite && !tables->isEmpty())
             failure = foreignFileMessage(typed.file); // init would refuse it too: no advice to run it
         else if (*version == 0)
             failure = Schema::missingMessage(typed);
