@@ -7,6 +7,7 @@
 #include "ticketing/bulkcommands.h"
 #include "ticketing/lpticketprinter.h"
 #include "ticketing/ticketingcommands.h"
+#include "ticketing/visitorcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,5 +58,6 @@ int main(int argc, char* argv[]) {
     commands += parlowen::designCommands();
     commands += parlowen::bulkCommands(paper);
     commands += parlowen::reportCommands();
+    commands += parlowen::visitorCommands();
     return parlowen::runCli(QGuiApplication::arguments().mid(1), commands, QGuiApplication::applicationDirPath());
 }

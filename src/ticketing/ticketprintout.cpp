@@ -3,6 +3,7 @@
 #include "core/printer.h"
 #include "core/station.h"
 #include "ticketing/ticketprinter.h"
+#include "ticketing/visitorinfo.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -72,13 +73,31 @@ Status TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenTe
     std::unique_ptr<PrintDevice> device = printer.beginTicket();
     if (!device)
         return Status::failure(printer.failure());
-    if (!printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now()))
+    if (!printTicket(*device, tokenText, caption, description, nowServing, m_station.clock().now(),
+                     waitLines(tokenText, serviceKey)))
         return Status::failure(QStringLiteral("The printer refused the ticket"));
     return {};
 }
 
+QStringList TicketPrintout::waitLines(const QString& tokenText, qint32 serviceKey) const {
+    if (!m_station.db() || !m_station.settings().waitInfo())
+        return {};
+    const Database& db = *m_station.db();
+    auto ticket = db.first(QStringLiteral("select tickAuto from tblTicket where servAuto = ? and tickDate = ? and "
+                                          "no_abr = ? order by tickAuto desc") +
+                               db.dialect().limit(1),
+                           {static_cast<int>(serviceKey), m_station.clock().todayText(), tokenText});
+    if (!ticket || !ticket->has_value())
+        return {};
+    auto info = visitorTicketInfo(db, m_station.clock(), m_station.settings(), (*ticket)->number(0));
+    if (!info || info->aheadLine.isEmpty())
+        return {};
+    return {info->aheadLine, info->waitLine};
+}
+
 bool TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, const QString& caption,
-                                 const QString& description, const QString& nowServing, const QDateTime& now) const {
+                                 const QString& description, const QString& nowServing, const QDateTime& now,
+                                 const QStringList& waitLines) const {
     if (!m_logo.isNull())
         device.drawPicture(m_logo, QRect(LogoLeft, LogoTop, LogoWidth, LogoHeight));
     device.setCurrentX(0);
@@ -110,6 +129,8 @@ bool TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, 
     device.setFont(arial(10, true));
     printAligned(device, description, 2);
     printAligned(device, QStringLiteral("Now Serving : ") + nowServing, 2);
+    for (const QString& line : waitLines)
+        printAligned(device, line, 2);
 
     device.setFont(arial(8, true));
     printAligned(device, QStringLiteral("Thank you for waiting"), 2);

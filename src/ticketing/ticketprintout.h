@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace parlowen {
 
@@ -39,7 +40,10 @@ public:
                       const QString& description) const;
     // The same layout on an open document, which is then ended.
     bool printTicket(PrintDevice& device, const QString& tokenText, const QString& caption, const QString& description,
-                     const QString& nowServing, const QDateTime& now) const;
+                     const QString& nowServing, const QDateTime& now, const QStringList& waitLines = {}) const;
+    // The waiting lines printed under "Now Serving" for the stored ticket of the token ("People ahead : 4",
+    // "Estimated wait : about 10–15 min"); none when the station switched them off or the look-up fails.
+    QStringList waitLines(const QString& tokenText, qint32 serviceKey) const;
 
     // The date and time line: the station's short date and its time of day with seconds.
     static QString dateTimeText(const QDateTime& now);
