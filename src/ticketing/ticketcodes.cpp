@@ -58,6 +58,19 @@ Result<std::optional<qint64>> TicketCodes::ticketOf(const Database& db, const QS
     return std::optional<qint64>((*row)->number(0));
 }
 
+Result<std::optional<qint64>> TicketCodes::ticketOfDay(const Database& db, const QString& code, const QString& day) {
+    if (!isWellFormed(code))
+        return std::optional<qint64>();
+    auto row = db.first(QStringLiteral("select c.tickAuto from tblTicketCode c inner join tblTicket t on t.tickAuto = "
+                                       "c.tickAuto where c.code = ? and t.tickDate = ?"),
+                        {code, day});
+    if (!row)
+        return Result<std::optional<qint64>>::failureFrom(row);
+    if (!row->has_value())
+        return std::optional<qint64>();
+    return std::optional<qint64>((*row)->number(0));
+}
+
 QString TicketCodes::link(const QString& publicAddress, const QString& code) {
     QString base = publicAddress.trimmed();
     if (base.isEmpty() || code.isEmpty())

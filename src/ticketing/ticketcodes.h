@@ -24,6 +24,8 @@ public:
     static Result<QString> ensure(const Database& db, qint64 ticketKey);
     // The ticket a code belongs to; none for an unknown or malformed code.
     static Result<std::optional<qint64>> ticketOf(const Database& db, const QString& code);
+    // The same, only for a ticket of the given day ('yyyy-MM-dd'): a code of an earlier day leads nowhere.
+    static Result<std::optional<qint64>> ticketOfDay(const Database& db, const QString& code, const QString& day);
     // The address a visitor opens: the station's public address followed by /t/CODE; empty without one.
     static QString link(const QString& publicAddress, const QString& code);
 };
