@@ -68,11 +68,18 @@ WaitEstimator::WaitEstimator(const Database& db, const Clock& clock)
     : m_db(db)
     , m_clock(clock) {}
 
-std::optional<WaitRange> WaitEstimator::range(qint64 ahead, int counters, double minutes) {
+std::optional<double> WaitEstimator::expectedMinutes(qint64 ahead, int counters, double minutes) {
     if (counters <= 0)
         return std::nullopt;
     const qint64 rounds = ahead <= 0 ? 0 : (ahead + counters - 1) / counters;
-    const double expected = static_cast<double>(rounds) * std::max(0.0, minutes);
+    return static_cast<double>(rounds) * std::max(0.0, minutes);
+}
+
+std::optional<WaitRange> WaitEstimator::range(qint64 ahead, int counters, double minutes) {
+    const auto e = expectedMinutes(ahead, counters, minutes);
+    if (!e)
+        return std::nullopt;
+    const double expected = *e;
     WaitRange r;
     r.low = std::max(0, roundDown5(expected * 0.85));
     r.high = std::max(roundUp5(expected * 1.15), r.low + 5);

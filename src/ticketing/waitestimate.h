@@ -71,7 +71,10 @@ public:
     static constexpr int servingWindowMinutes = 15;
     static constexpr int averagedVisits = 10;
 
-    // The range for people ahead, counters serving and minutes per visit; none when counters is 0.
+    // The minutes the range is built around, for people ahead, counters serving and minutes per visit; none
+    // when counters is 0.
+    static std::optional<double> expectedMinutes(qint64 ahead, int counters, double minutes);
+    // The range around the expected minutes; none when counters is 0.
     static std::optional<WaitRange> range(qint64 ahead, int counters, double minutes);
     // The average of visit lengths (seconds) without those above 3 × their median; none for no visits.
     static std::optional<double> averageSeconds(QList<int> seconds);
