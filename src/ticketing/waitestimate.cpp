@@ -127,23 +127,96 @@ Result<WaitEstimate> WaitEstimator::forService(qint32 serviceKey) const {
     auto name = m_db.first(QStringLiteral("select servName from tblService where servAuto = ?"), {int(serviceKey)});
     if (!name)
         return Result<WaitEstimate>::failureFrom(name);
-    return estimate(serviceKey, name->has_value() ? (*name)->text(0) : QString(), nullptr);
+    return estimate(serviceKey, name->has_value() ? (*name)->text(0) : QString());
 }
 
 Result<std::optional<WaitEstimate>> WaitEstimator::forTicket(qint64 ticketKey) const {
     using R = Result<std::optional<WaitEstimate>>;
-    auto row = m_db.first(QStringLiteral("select t.*, s.servName as waitServiceName from tblTicket t left join "
-                                         "tblService s on s.servAuto = t.servAuto where t.tickAuto = ?"),
-                          {ticketKey});
-    if (!row)
-        return R::failureFrom(row);
-    if (!row->has_value())
-        return std::optional<WaitEstimate>();
-    const Row& ticket = **row;
-    auto e = estimate(static_cast<qint32>(ticket.number(u"servAuto")), ticket.text(u"waitServiceName"), &ticket);
-    if (!e)
-        return R::failureFrom(e);
-    return std::optional<WaitEstimate>(std::move(e).value());
+    auto all = forTickets({ticketKey});
+    if (!all)
+        return R::failureFrom(all);
+    const auto found = all->constFind(ticketKey);
+    return found == all->constEnd() ? std::optional<WaitEstimate>() : std::optional<WaitEstimate>(*found);
+}
+
+Result<QHash<qint64, WaitEstimate>> WaitEstimator::forTickets(const QList<qint64>& ticketKeys) const {
+    using R = Result<QHash<qint64, WaitEstimate>>;
+    const QString day = m_clock.todayText();
+    // The tickets, a bounded number of keys to a statement.
+    QHash<qint32, QList<Row>> byService;
+    QList<qint32> serviceOrder;
+    QHash<qint32, QString> serviceNames;
+    constexpr qsizetype perStatement = 500;
+    for (qsizetype first = 0; first < ticketKeys.size(); first += perStatement) {
+        const QList<qint64> part = ticketKeys.mid(first, perStatement);
+        QVariantList params;
+        for (qint64 key : part)
+            params << key;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        auto rows = m_db.select(QStringLiteral("select t.*, s.servName as waitServiceName from tblTicket t left join "
+                                               "tblService s on s.servAuto = t.servAuto where t.tickAuto in (%1)")
+                                    .arg(marks.join(QStringLiteral(", "))),
+                                params);
+        if (!rows)
+            return R::failureFrom(rows);
+        for (const Row& row : *rows) {
+            const auto service = static_cast<qint32>(row.number(u"servAuto"));
+            if (!byService.contains(service)) {
+                serviceOrder << service;
+                serviceNames.insert(service, row.text(u"waitServiceName"));
+            }
+            byService[service].append(row);
+        }
+    }
+
+    QHash<qint64, WaitEstimate> result;
+    for (qint32 serviceKey : std::as_const(serviceOrder)) {
+        auto base = estimate(serviceKey, serviceNames.value(serviceKey));
+        if (!base)
+            return R::failureFrom(base);
+        const int service = static_cast<int>(serviceKey);
+        // The waiting tickets its counters take, in key order, each marked when it is an emergency: people
+        // ahead of a ticket are the emergencies (of those, only the earlier ones for an emergency) and the
+        // earlier tickets, the call engine's order.
+        std::optional<QList<QPair<qint64, bool>>> waitingList;
+        for (const Row& ticket : std::as_const(byService[serviceKey])) {
+            WaitEstimate e = *base;
+            e.ticketKey = ticket.number(u"tickAuto");
+            e.token = ticket.text(u"no_abr");
+            e.state = stateOf(ticket);
+            const bool waitingNow = ticket.text(u"call").trimmed() != QLatin1String("1") &&
+                                    ticket.text(u"tickDate").left(10) == day && e.state != QLatin1String("cancelled");
+            if (!waitingNow) {
+                e.ahead = 0;
+                e.range.reset();
+                result.insert(e.ticketKey, e);
+                continue;
+            }
+            if (!waitingList) {
+                auto rows = m_db.select(QStringLiteral("select tickAuto, case when ttype = 'E' then 1 else 0 end from "
+                                                       "tblTicket where tickDate = ? and call = '0' and (servAuto = ? "
+                                                       "or attended in (select cntAuto from tblCounter where servAuto "
+                                                       "= ?)) order by tickAuto"),
+                                        {day, service, service});
+                if (!rows)
+                    return R::failureFrom(rows);
+                waitingList.emplace();
+                for (const Row& r : *rows)
+                    waitingList->append({r.number(0), r.number(1) == 1});
+            }
+            const bool emergency =
+                ticket.text(u"ttype").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+            qint64 ahead = 0;
+            for (const auto& [key, isEmergency] : std::as_const(*waitingList)) {
+                if (emergency ? isEmergency && key < e.ticketKey : isEmergency || key < e.ticketKey)
+                    ++ahead;
+            }
+            e.ahead = ahead;
+            e.range = range(e.ahead, e.counters, e.serviceMinutes);
+            result.insert(e.ticketKey, e);
+        }
+    }
+    return result;
 }
 
 Result<QList<WaitEstimate>> WaitEstimator::forActiveServices() const {
@@ -154,7 +227,7 @@ Result<QList<WaitEstimate>> WaitEstimator::forActiveServices() const {
         return R::failureFrom(services);
     QList<WaitEstimate> list;
     for (const Row& s : *services) {
-        auto e = estimate(static_cast<qint32>(s.number(0)), s.text(1), nullptr);
+        auto e = estimate(static_cast<qint32>(s.number(0)), s.text(1));
         if (!e)
             return R::failureFrom(e);
         list.append(std::move(e).value());
@@ -162,7 +235,7 @@ Result<QList<WaitEstimate>> WaitEstimator::forActiveServices() const {
     return list;
 }
 
-Result<WaitEstimate> WaitEstimator::estimate(qint32 serviceKey, const QString& name, const Row* ticket) const {
+Result<WaitEstimate> WaitEstimator::estimate(qint32 serviceKey, const QString& name) const {
     using R = Result<WaitEstimate>;
     const QString day = m_clock.todayText();
     const int service = static_cast<int>(serviceKey);
@@ -215,25 +288,6 @@ Result<WaitEstimate> WaitEstimator::estimate(qint32 serviceKey, const QString& n
         e.serviceMinutes = *usual;
     }
 
-    if (ticket) {
-        e.ticketKey = ticket->number(u"tickAuto");
-        e.token = ticket->text(u"no_abr");
-        e.state = stateOf(*ticket);
-        const bool waitingNow = ticket->text(u"call").trimmed() != QLatin1String("1") &&
-                                ticket->text(u"tickDate").left(10) == day && e.state != QLatin1String("cancelled");
-        if (!waitingNow) {
-            e.ahead = 0;
-            return e;
-        }
-        // Emergencies are called first; among the others, issue order.
-        const bool emergency = ticket->text(u"ttype").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
-        const QString before = emergency ? QStringLiteral(" and ttype = 'E' and tickAuto < ?")
-                                         : QStringLiteral(" and (ttype = 'E' or tickAuto < ?)");
-        auto ahead = m_db.first(waitingForService + before, {day, service, service, e.ticketKey});
-        if (!ahead)
-            return R::failureFrom(ahead);
-        e.ahead = ahead->has_value() ? (*ahead)->number(0) : 0;
-    }
     e.range = range(e.ahead, e.counters, e.serviceMinutes);
     return e;
 }

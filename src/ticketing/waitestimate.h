@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/result.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -64,6 +65,9 @@ public:
     // The ticket's service, its people ahead and state; a ticket of another day is no longer waiting.
     // An unknown key gives an empty optional.
     Result<std::optional<WaitEstimate>> forTicket(qint64 ticketKey) const;
+    // The same for many tickets at once, reading each service's figures once and the people ahead of all its
+    // tickets with one statement (a page server refreshing hundreds of open pages). Unknown keys are left out.
+    Result<QHash<qint64, WaitEstimate>> forTickets(const QList<qint64>& ticketKeys) const;
     // Every active service, in key order.
     Result<QList<WaitEstimate>> forActiveServices() const;
 
@@ -84,7 +88,8 @@ public:
     static Status saveUsualMinutes(const Database& db, qint32 serviceKey, int minutes);
 
 private:
-    Result<WaitEstimate> estimate(qint32 serviceKey, const QString& name, const Row* ticket) const;
+    // The service's figures and the range for a new ticket.
+    Result<WaitEstimate> estimate(qint32 serviceKey, const QString& name) const;
 
     const Database& m_db;
     const Clock& m_clock;

@@ -65,33 +65,44 @@ Result<std::optional<QJsonObject>> WebData::ticket(const QString& code) const {
 
 Result<std::optional<QJsonObject>> WebData::ticketByKey(qint64 ticketKey) const {
     using R = Result<std::optional<QJsonObject>>;
-    auto e = WaitEstimator(m_db, m_clock).forTicket(ticketKey);
-    if (!e)
-        return R::failureFrom(e);
-    if (!e->has_value())
-        return std::optional<QJsonObject>();
-    const WaitEstimate& w = **e;
-    QJsonObject o;
-    o.insert(QStringLiteral("token"), w.token);
-    o.insert(QStringLiteral("service"), w.service);
-    o.insert(QStringLiteral("status"), w.state);
-    o.insert(QStringLiteral("ahead"), w.ahead);
-    o.insert(QStringLiteral("low"), w.range ? QJsonValue(w.range->low) : QJsonValue(QJsonValue::Null));
-    o.insert(QStringLiteral("high"), w.range ? QJsonValue(w.range->high) : QJsonValue(QJsonValue::Null));
-    o.insert(QStringLiteral("range"), w.range ? w.range->text() : QString());
-    QString counter;
-    if (w.state == QLatin1String("called")) {
-        // The counter's name as the display shows it: the newest call row of the ticket.
-        auto call = m_db.first(QStringLiteral("select counter from tblCall where tickAuto = ? order by callAuto desc") +
-                                   m_db.dialect().limit(1),
-                               {ticketKey});
-        if (!call)
-            return R::failureFrom(call);
-        if (call->has_value())
-            counter = (*call)->text(0).trimmed();
+    auto all = ticketsByKeys({ticketKey});
+    if (!all)
+        return R::failureFrom(all);
+    const auto found = all->constFind(ticketKey);
+    return found == all->constEnd() ? std::optional<QJsonObject>() : std::optional<QJsonObject>(*found);
+}
+
+Result<QHash<qint64, QJsonObject>> WebData::ticketsByKeys(const QList<qint64>& ticketKeys) const {
+    using R = Result<QHash<qint64, QJsonObject>>;
+    auto estimates = WaitEstimator(m_db, m_clock).forTickets(ticketKeys);
+    if (!estimates)
+        return R::failureFrom(estimates);
+    QHash<qint64, QJsonObject> result;
+    for (const WaitEstimate& w : std::as_const(*estimates)) {
+        QJsonObject o;
+        o.insert(QStringLiteral("token"), w.token);
+        o.insert(QStringLiteral("service"), w.service);
+        o.insert(QStringLiteral("status"), w.state);
+        o.insert(QStringLiteral("ahead"), w.ahead);
+        o.insert(QStringLiteral("low"), w.range ? QJsonValue(w.range->low) : QJsonValue(QJsonValue::Null));
+        o.insert(QStringLiteral("high"), w.range ? QJsonValue(w.range->high) : QJsonValue(QJsonValue::Null));
+        o.insert(QStringLiteral("range"), w.range ? w.range->text() : QString());
+        QString counter;
+        if (w.state == QLatin1String("called")) {
+            // The counter's name as the display shows it: the newest call row of the ticket.
+            auto call =
+                m_db.first(QStringLiteral("select counter from tblCall where tickAuto = ? order by callAuto desc") +
+                               m_db.dialect().limit(1),
+                           {w.ticketKey});
+            if (!call)
+                return R::failureFrom(call);
+            if (call->has_value())
+                counter = (*call)->text(0).trimmed();
+        }
+        o.insert(QStringLiteral("counter"), counter);
+        result.insert(w.ticketKey, o);
     }
-    o.insert(QStringLiteral("counter"), counter);
-    return std::optional<QJsonObject>(o);
+    return result;
 }
 
 Result<QJsonArray> WebData::board(const QString& theme, int lines) const {

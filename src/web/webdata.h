@@ -33,6 +33,8 @@ public:
     Result<std::optional<QJsonObject>> ticket(const QString& code) const;
     // The same for a ticket key (the code already resolved).
     Result<std::optional<QJsonObject>> ticketByKey(qint64 ticketKey) const;
+    // The same for many tickets at once (the open pages of a refresh); unknown keys are left out.
+    Result<QHash<qint64, QJsonObject>> ticketsByKeys(const QList<qint64>& ticketKeys) const;
     // The last calls of today as the display shows them, newest first, one line per token (a recall moves
     // its line up): [{token, counter, detail}], at most lines, limited to the theme's counters (by theme
     // name; empty or unknown name: every counter).

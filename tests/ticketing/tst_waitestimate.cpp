@@ -39,6 +39,7 @@ private slots:
     void histories_data();
     void histories();
     void ticketAheadOrder();
+    void manyTicketsAtOnce();
     void everyServiceAndRefusals();
     void usualMinutesAreStoredPerService();
     void ticketLinesAndSwitch();
@@ -222,6 +223,74 @@ void TestWaitEstimate::ticketAheadOrder() {
     QCOMPARE(o.value("status").toString(), QString("called"));
     QCOMPARE(o.value("ahead").toInt(), 0);
     QVERIFY(o.value("low").isNull());
+}
+
+void TestWaitEstimate::manyTicketsAtOnce() {
+    // A page server asks for all its open pages at once: every answer must be what the ticket alone gives.
+    const qint64 other = addService(m_t->db(), addDept(m_t->db(), "Lab"), "Blood test", "B", 1, 999);
+    const qint64 served = addTicket(m_next++);
+    QVERIFY(m_t->db().update(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), served,
+                             {{QStringLiteral("call"), QStringLiteral("1")},
+                              {QStringLiteral("attended"), m_counters.at(0)},
+                              {QStringLiteral("attTime"), QStringLiteral("08:30:00")},
+                              {QStringLiteral("status"), QStringLiteral("Finished")}}));
+    const qint64 cancelled = addTicket(m_next++);
+    QVERIFY(m_t->db().update(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"), cancelled,
+                             {{QStringLiteral("call"), QStringLiteral("1")},
+                              {QStringLiteral("attended"), m_counters.at(0)},
+                              {QStringLiteral("attTime"), QStringLiteral("08:31:00")},
+                              {QStringLiteral("status"), QStringLiteral("Cancelled")}}));
+    // More walk-ins than one statement asks for, an emergency among them, and a ticket of another service.
+    QList<qint64> keys{served, cancelled};
+    const int walkIns = 520;
+    QVERIFY(m_t->db().transaction([&]() -> Status {
+        for (int i = 0; i < walkIns; ++i) {
+            keys << addTicket(m_next++);
+            if (i == 300)
+                keys << addTicket(m_next++, QStringLiteral("E"), m_counters.at(1));
+        }
+        return {};
+    }));
+    auto otherKey = m_t->db().insert(QStringLiteral("tblTicket"), QStringLiteral("tickAuto"),
+                                     {{QStringLiteral("servAuto"), other},
+                                      {QStringLiteral("tickno"), 1},
+                                      {QStringLiteral("tickDate"), QStringLiteral("2026-03-02")},
+                                      {QStringLiteral("tickTime"), QStringLiteral("08:00:00")},
+                                      {QStringLiteral("call"), QStringLiteral("0")},
+                                      {QStringLiteral("no_abr"), QStringLiteral("B1")},
+                                      {QStringLiteral("attended"), 0},
+                                      {QStringLiteral("ttype"), QStringLiteral("N")},
+                                      {QStringLiteral("appTime"), QStringLiteral("08:00")}});
+    QVERIFY(otherKey);
+    keys << *otherKey << 999999; // the last one was never issued
+
+    m_t->clock().set(QDateTime(QDate(2026, 3, 2), QTime(8, 40)));
+    WaitEstimator estimator(m_t->db(), m_t->clock());
+    auto all = estimator.forTickets(keys);
+    QVERIFY2(all, qPrintable(all.error()));
+    QCOMPARE(all->size(), keys.size() - 1);
+    QVERIFY(!all->contains(999999));
+    QCOMPARE(all->value(served).state, QString("called"));
+    QCOMPARE(all->value(cancelled).state, QString("cancelled"));
+    QVERIFY(!all->value(cancelled).range);
+    // Walk-in i has the emergency and the i walk-ins before it ahead; the emergency has nobody.
+    for (int i = 0; i < walkIns; ++i) {
+        const WaitEstimate e = all->value(keys.at(i <= 300 ? 2 + i : 3 + i));
+        QCOMPARE(e.state, QString("waiting"));
+        QCOMPARE(e.ahead, qint64(1 + i));
+        QCOMPARE(e.counters, 1);
+        QCOMPARE(e.range, WaitEstimator::range(1 + i, 1, 5.0));
+    }
+    QCOMPARE(all->value(keys.at(303)).ahead, 0);
+    QCOMPARE(all->value(*otherKey).service, QString("Blood test"));
+    QCOMPARE(all->value(*otherKey).ahead, 0);
+    QVERIFY(!all->value(*otherKey).range); // no counter of that service has worked today
+
+    // One ticket alone reads the same.
+    auto alone = estimator.forTicket(keys.at(400));
+    QVERIFY(alone && alone->has_value());
+    QCOMPARE((*alone)->ahead, all->value(keys.at(400)).ahead);
+    QCOMPARE((*alone)->range, all->value(keys.at(400)).range);
 }
 
 void TestWaitEstimate::everyServiceAndRefusals() {

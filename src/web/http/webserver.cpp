@@ -399,14 +399,26 @@ void WebServer::refresh() {
     // Each ticket and each board is read once per wake, however many pages show it.
     QHash<qint64, QByteArray> tickets;
     QHash<QString, QByteArray> boards;
+    QList<qint64> keys;
+    for (const Stream& s : std::as_const(m_streams)) {
+        if (s.ticketKey && s.socket && s.socket->state() == QAbstractSocket::ConnectedState)
+            keys << s.ticketKey;
+    }
+    if (const Database* database = db(); database && !keys.isEmpty()) {
+        auto all = WebData(*database, m_clock, m_settings).ticketsByKeys(keys);
+        if (all) {
+            for (auto it = all->cbegin(); it != all->cend(); ++it)
+                tickets.insert(it.key(), "data: " + jsonBytes(QJsonDocument(it.value())) + "\n\n");
+        } else {
+            qCWarning(lcWeb) << "A refresh failed:" << all.error();
+        }
+    }
     for (Stream& s : m_streams) {
         if (!s.socket || s.socket->state() != QAbstractSocket::ConnectedState)
             continue;
         QByteArray event;
         if (s.ticketKey) {
-            auto found = tickets.constFind(s.ticketKey);
-            event =
-                found != tickets.constEnd() ? *found : tickets.insert(s.ticketKey, ticketEvent(s.ticketKey)).value();
+            event = tickets.value(s.ticketKey);
         } else {
             auto found = boards.constFind(s.theme);
             event = found != boards.constEnd() ? *found : boards.insert(s.theme, boardEvent(s.theme)).value();
