@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 
 #include <cstdio>
@@ -95,7 +96,8 @@ int main(int argc, char* argv[]) {
         return 4;
     }
 
-    WebServer server(station.connection(), station.clock(), station.settings(), limits);
+    WebServer server(station.connection(), station.clock(), QFileInfo(station.settings().fileName()).absolutePath(),
+                     limits);
     if (!server.start(address, static_cast<quint16>(port))) {
         fprintf(stderr, "Cannot listen on %s: %s\n", qPrintable(listen), qPrintable(server.error()));
         return 4;

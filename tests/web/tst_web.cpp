@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace parlowen;
 using namespace parlowen::test;
 
@@ -59,6 +62,7 @@ private slots:
     void nothingPrivateIsShown();
     void fuzzKeepsItAnswering();
     void requestsPerAddressAreLimited();
+    void aHungDatabaseHoldsNoClient();
 
 private:
     bool startServer(QProcess& process, quint16 port, const QStringList& extra = {});
@@ -323,6 +327,84 @@ void TestWeb::requestsPerAddressAreLimited() {
     QCOMPARE(get("GET /api/v1/services HTTP/1.1\r\nHost: x\r\n\r\n", port).status, 200);
     limited.kill();
     limited.waitForFinished();
+}
+
+namespace {
+
+// Stops processes with SIGSTOP and lets them go on when it ends, whatever the test did meanwhile.
+class Frozen final {
+public:
+    explicit Frozen(QList<qint64> pids)
+        : m_pids(std::move(pids)) {
+        for (qint64 pid : std::as_const(m_pids))
+            ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    }
+    ~Frozen() { thaw(); }
+    void thaw() {
+        for (auto it = m_pids.crbegin(); it != m_pids.crend(); ++it)
+            ::kill(static_cast<pid_t>(*it), SIGCONT);
+        m_pids.clear();
+    }
+    Q_DISABLE_COPY_MOVE(Frozen)
+
+private:
+    QList<qint64> m_pids;
+};
+
+} // namespace
+
+void TestWeb::aHungDatabaseHoldsNoClient() {
+    // A database server that stops answering (here: frozen with SIGSTOP) holds only the server's reader:
+    // static pages still go out at once, and a client whose answer needs the database hears "Please try again".
+    if (backendUnderTest() != Backend::Postgres)
+        QSKIP("a frozen database server is tested on PostgreSQL");
+    const QString pgdir = qEnvironmentVariable("PARLOWEN_TEST_PGDIR");
+    QFile pidFile(pgdir + "/data/postmaster.pid");
+    if (pgdir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        QSKIP("PARLOWEN_TEST_PGDIR names no running test server");
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    QVERIFY(postmaster > 0);
+    QCOMPARE(path("/board").status, 200);
+    QCOMPARE(path("/api/v1/services").status, 200);
+    // The server's own processes for parlowen-web's connection, and the postmaster, so that no new connection
+    // helps either; the other databases of the test server go on.
+    auto backends = m_t->db().select(
+        "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()");
+    QVERIFY2(backends, qPrintable(backends.error()));
+    QVERIFY(!backends->isEmpty());
+    QList<qint64> pids{postmaster};
+    for (const Row& r : *backends)
+        pids << r.number(0);
+
+    QByteArray waiting;
+    QTcpSocket first;
+    {
+        Frozen frozen(pids);
+        first.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(first.waitForConnected(1000));
+        first.write("GET /api/v1/services HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(first.waitForBytesWritten(1000));
+
+        QElapsedTimer timer;
+        timer.start();
+        const Reply board = path("/board");
+        QCOMPARE(board.status, 200);
+        QVERIFY(board.body.contains("<tbody id=\"lines\">"));
+        const Reply style = path("/static/style.css");
+        QCOMPARE(style.status, 200);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+
+        // The client that waits for the database gets a plain answer after a few seconds, not silence.
+        QTRY_VERIFY_WITH_TIMEOUT((waiting += first.readAll()).contains("\r\n\r\n"), 6000);
+        const Reply refused = parse(waiting);
+        QCOMPARE(refused.status, 503);
+        QCOMPARE(refused.body, QByteArray("Please try again\n"));
+        QVERIFY(refused.head.contains("Retry-After"));
+        QCOMPARE(m_server.state(), QProcess::Running);
+    }
+    // Once the server answers again, so does parlowen-web.
+    QTRY_COMPARE_WITH_TIMEOUT(path("/api/v1/services").status, 200, 15000);
+    QCOMPARE(path("/t/" + m_code).status, 200);
 }
 
 PARLOWEN_TEST_MAIN(TestWeb)

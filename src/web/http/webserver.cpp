@@ -1,16 +1,16 @@
 #include "web/http/webserver.h"
 
 #include "core/logging.h"
-#include "core/settings.h"
-#include "display/callfeed.h"
 #include "ticketing/ticketcodes.h"
-#include "web/webdata.h"
 
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 // The pages are resources of a static library: they are registered by hand.
 static void initWebResources() {
@@ -21,7 +21,6 @@ namespace parlowen {
 
 namespace {
 
-constexpr int boardLines = 12;
 // Calls wake the pages at once; a cancellation or a transfer (which no call row announces on the server)
 // reaches open pages at this pace.
 constexpr int slowRefreshMs = 20000;
@@ -106,16 +105,24 @@ private:
     WebServer* m_server;
 };
 
-WebServer::WebServer(ConnectionInfo info, const Clock& clock, const Settings& settings, WebLimits limits,
-                     QObject* parent)
+WebServer::WebServer(ConnectionInfo info, const Clock& clock, QString settingsDir, WebLimits limits, QObject* parent)
     : QAbstractHttpServer(parent)
     , m_info(std::move(info))
     , m_clock(clock)
-    , m_settings(settings)
     , m_limits(limits) {
     initWebResources();
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("web reader"));
+    m_reader = new WebReader(m_info, std::move(settingsDir), m_clock);
+    m_reader->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    connect(m_reader, &WebReader::answered, this, &WebServer::onAnswer);
+    connect(m_reader, &WebReader::callsMayWait, this, &WebServer::scheduleRefresh);
+
     m_sweep.setInterval(1000);
     connect(&m_sweep, &QTimer::timeout, this, &WebServer::sweep);
+    m_waits.setInterval(100);
+    connect(&m_waits, &QTimer::timeout, this, &WebServer::expireWaits);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
     connect(&m_refresh, &QTimer::timeout, this, &WebServer::refresh);
@@ -130,14 +137,25 @@ WebServer::WebServer(ConnectionInfo info, const Clock& clock, const Settings& se
     connect(&m_slowRefresh, &QTimer::timeout, this, &WebServer::scheduleRefresh);
 }
 
-WebServer::~WebServer() = default;
+WebServer::~WebServer() {
+    if (!m_thread->isRunning()) {
+        delete m_reader;
+        delete m_thread;
+        return;
+    }
+    QMetaObject::invokeMethod(m_reader, &WebReader::stop, Qt::QueuedConnection);
+    m_thread->quit();
+    // A reader held by a database that never answers cannot be joined; the thread is left to the end of the
+    // process rather than the process waiting for it.
+    if (m_thread->wait(5000))
+        delete m_thread;
+    else
+        qCWarning(lcWeb) << "The database reader did not end; leaving it";
+}
 
 bool WebServer::start(const QHostAddress& address, quint16 port) {
-    m_feed = std::make_unique<CallFeed>(m_info, CallFeed::Mode::Instant);
-    connect(m_feed.get(), &CallFeed::callsMayWait, this, &WebServer::scheduleRefresh);
-    connect(m_feed.get(), &CallFeed::reconnected, this, &WebServer::scheduleRefresh);
-    if (!m_feed->start())
-        qCWarning(lcWeb) << "The database is not reachable yet; trying again:" << m_feed->lastError();
+    m_thread->start();
+    QMetaObject::invokeMethod(m_reader, &WebReader::start, Qt::QueuedConnection);
 
     m_listener = new Listener(this);
     m_listener->setListenBacklogSize(1024);
@@ -151,10 +169,6 @@ bool WebServer::start(const QHostAddress& address, quint16 port) {
     m_heartbeat.start();
     m_slowRefresh.start();
     return true;
-}
-
-const Database* WebServer::db() const {
-    return m_feed ? m_feed->database().get() : nullptr;
 }
 
 void WebServer::onNewSocket(QTcpSocket* socket) {
@@ -179,14 +193,15 @@ void WebServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void WebServer::sweep() {
-    // Idle sockets, and sockets that never finish a request, are closed; so are streams nobody reads.
+    // Idle sockets, and sockets that never finish a request, are closed; so are streams nobody reads. A
+    // socket whose answer waits for the database is not idle.
     const QList<QTcpSocket*> sockets = m_connections.keys();
     for (QTcpSocket* socket : sockets) {
         const Connection& c = m_connections.value(socket);
         if (c.stream) {
             if (socket->bytesToWrite() > m_limits.maxPendingWriteBytes)
                 socket->abort();
-        } else if (c.idle.elapsed() > m_limits.idleMs) {
+        } else if (c.order.isEmpty() && c.idle.elapsed() > m_limits.idleMs) {
             socket->abort();
         }
     }
@@ -217,8 +232,8 @@ bool WebServer::allow(const QHostAddress& address) {
     return true;
 }
 
-void WebServer::reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body, bool head,
-                      const QList<QPair<QByteArray, QByteArray>>& extra) {
+QByteArray WebServer::response(int status, const QByteArray& type, const QByteArray& body, bool head,
+                               const QList<QPair<QByteArray, QByteArray>>& extra) const {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     out += "Content-Type: " + type + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -228,7 +243,55 @@ void WebServer::reply(QTcpSocket* socket, int status, const QByteArray& type, co
     out += "\r\n";
     if (!head)
         out += body;
-    socket->write(out);
+    return out;
+}
+
+quint64 WebServer::reserve(QTcpSocket* socket) {
+    const quint64 slot = m_nextId++;
+    if (auto it = m_connections.find(socket); it != m_connections.end()) {
+        it->order.append(slot);
+        it->outgoing.insert(slot, Outgoing{});
+    }
+    return slot;
+}
+
+void WebServer::fulfil(QTcpSocket* socket, quint64 slot, QByteArray bytes, std::optional<Stream> stream) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    auto out = it->outgoing.find(slot);
+    if (out == it->outgoing.end())
+        return;
+    out->ready = true;
+    out->bytes = std::move(bytes);
+    out->stream = std::move(stream);
+    flush(socket);
+}
+
+void WebServer::flush(QTcpSocket* socket) {
+    // A client that sends requests one after another on a connection gets the answers in the same order, even
+    // when an earlier one waits for the database.
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    while (!it->order.isEmpty()) {
+        const quint64 slot = it->order.constFirst();
+        Outgoing out = it->outgoing.value(slot);
+        if (!out.ready)
+            return;
+        it->order.removeFirst();
+        it->outgoing.remove(slot);
+        socket->write(out.bytes);
+        if (out.stream) {
+            it->stream = true;
+            m_streams.append(*out.stream);
+        }
+    }
+}
+
+void WebServer::reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body, bool head,
+                      const QList<QPair<QByteArray, QByteArray>>& extra) {
+    fulfil(socket, reserve(socket), response(status, type, body, head, extra));
 }
 
 void WebServer::notFound(QTcpSocket* socket, bool head) {
@@ -238,6 +301,48 @@ void WebServer::notFound(QTcpSocket* socket, bool head) {
 
 void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     notFound(socket, request.method() == QHttpServerRequest::Method::Head);
+}
+
+void WebServer::ask(QTcpSocket* socket, WebRead request, bool head, int waitMs) {
+    request.id = reserve(socket);
+    request.deadline = QDeadlineTimer(waitMs);
+    Pending p;
+    p.socket = socket;
+    p.kind = request.kind;
+    p.head = head;
+    p.text = request.text;
+    p.since.start();
+    p.waitMs = waitMs;
+    m_pending.insert(request.id, p);
+    if (!m_waits.isActive())
+        m_waits.start();
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader, request]() { reader->read(request); }, Qt::QueuedConnection);
+}
+
+void WebServer::expireWaits() {
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->since.elapsed() < it->waitMs) {
+            ++it;
+            continue;
+        }
+        const quint64 id = it.key();
+        const Pending p = *it;
+        it = m_pending.erase(it);
+        if (!p.socket)
+            continue;
+        if (p.kind == WebRead::Kind::Board) {
+            // The board is a page like the static ones: with the last lines known when the database is slow.
+            fulfil(p.socket, id,
+                   response(200, "text/html; charset=utf-8", boardPage(p.text, m_boards.value(p.text)), p.head));
+        } else {
+            qCWarning(lcWeb) << "The database did not answer within" << p.waitMs << "ms";
+            fulfil(p.socket, id,
+                   response(503, "text/plain; charset=utf-8", "Please try again\n", p.head, {{"Retry-After", "5"}}));
+        }
+    }
+    if (m_pending.isEmpty())
+        m_waits.stop();
 }
 
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -256,7 +361,6 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         reply(socket, 405, "text/plain; charset=utf-8", "Only GET is served\n", false, {{"Allow", "GET, HEAD"}});
         return true;
     }
-    const Database* database = db();
     const QString path = request.url().path(QUrl::FullyEncoded);
     const QUrlQuery query = request.query();
 
@@ -269,56 +373,48 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         reply(socket, 200, file->second, resource(file->first).toUtf8(), head);
         return true;
     }
-    if (!database) {
-        reply(socket, 503, "text/plain; charset=utf-8", "The queue is not reachable at the moment\n", head,
-              {{"Retry-After", "5"}});
-        return true;
-    }
-    WebData data(*database, m_clock, m_settings);
-    auto failed = [&](const QString& error) {
-        qCWarning(lcWeb) << "A read failed:" << error;
-        reply(socket, 503, "text/plain; charset=utf-8", "The queue is not reachable at the moment\n", head,
-              {{"Retry-After", "5"}});
-        return true;
-    };
 
     if (path.startsWith(QLatin1String("/t/"))) {
-        QString rest = path.mid(3);
-        const bool events = rest.endsWith(QLatin1String("/events"));
+        QString code = path.mid(3);
+        const bool events = code.endsWith(QLatin1String("/events"));
         if (events)
-            rest.chop(7);
-        auto key = TicketCodes::ticketOfDay(*database, rest, m_clock.todayText());
-        if (!key)
-            return failed(key.error());
-        if (!key->has_value()) {
+            code.chop(7);
+        // A malformed code never reaches the database.
+        if (!TicketCodes::isWellFormed(code)) {
             notFound(socket, head);
             return true;
         }
-        if (events) {
-            openStream(socket, **key, QString());
-            return true;
-        }
-        const QByteArray page = ticketPage(rest, **key);
-        if (page.isEmpty())
-            notFound(socket, head);
-        else
-            reply(socket, 200, "text/html; charset=utf-8", page, head);
+        WebRead read;
+        read.kind = events ? WebRead::Kind::TicketStream : WebRead::Kind::Ticket;
+        read.text = code;
+        ask(socket, read, head, m_limits.readWaitMs);
         return true;
     }
     const QString theme = query.queryItemValue(QStringLiteral("theme"), QUrl::FullyDecoded).left(100);
     if (path == QLatin1String("/board")) {
-        reply(socket, 200, "text/html; charset=utf-8", boardPage(theme), head);
+        WebRead read;
+        read.kind = WebRead::Kind::Board;
+        read.text = theme;
+        ask(socket, read, head, m_limits.boardWaitMs);
         return true;
     }
     if (path == QLatin1String("/board/events")) {
-        openStream(socket, 0, theme);
+        // A board opens at once with the last lines known; the reader brings it up to date.
+        if (!mayOpenStream(socket)) {
+            reply(socket, 503, "text/plain; charset=utf-8", "Too many open pages\n", false, {{"Retry-After", "10"}});
+            return true;
+        }
+        QByteArray first;
+        if (const auto known = m_boards.constFind(theme); known != m_boards.constEnd())
+            first = "data: " + jsonBytes(QJsonDocument(*known)) + "\n\n";
+        fulfil(socket, reserve(socket), streamHead() + first, Stream{QPointer<QTcpSocket>(socket), 0, theme, first});
+        scheduleRefresh();
         return true;
     }
     if (path == QLatin1String("/api/v1/services")) {
-        auto list = data.services();
-        if (!list)
-            return failed(list.error());
-        reply(socket, 200, "application/json", jsonBytes(QJsonDocument(*list)), head);
+        WebRead read;
+        read.kind = WebRead::Kind::Services;
+        ask(socket, read, head, m_limits.readWaitMs);
         return true;
     }
     if (path == QLatin1String("/api/v1/calls")) {
@@ -330,64 +426,99 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
                 return true;
             }
         }
-        auto list = data.calls(day);
-        if (!list)
-            return failed(list.error());
-        reply(socket, 200, "application/json", jsonBytes(QJsonDocument(*list)), head);
+        WebRead read;
+        read.kind = WebRead::Kind::Calls;
+        read.day = day;
+        ask(socket, read, head, m_limits.readWaitMs);
         return true;
     }
     if (path.startsWith(QLatin1String("/api/v1/tickets/"))) {
-        auto ticket = data.ticket(path.mid(16));
-        if (!ticket)
-            return failed(ticket.error());
-        if (!ticket->has_value()) {
+        const QString code = path.mid(16);
+        if (!TicketCodes::isWellFormed(code)) {
             notFound(socket, head);
             return true;
         }
-        reply(socket, 200, "application/json", jsonBytes(QJsonDocument(**ticket)), head);
+        WebRead read;
+        read.kind = WebRead::Kind::TicketApi;
+        read.text = code;
+        ask(socket, read, head, m_limits.readWaitMs);
         return true;
     }
     notFound(socket, head);
     return true;
 }
 
-void WebServer::openStream(QTcpSocket* socket, qint64 ticketKey, const QString& theme) {
+void WebServer::onAnswer(const WebAnswer& answer) {
+    if (answer.kind == WebRead::Kind::Refresh) {
+        onRefreshed(answer);
+        return;
+    }
+    const auto found = m_pending.constFind(answer.id);
+    if (found == m_pending.constEnd())
+        return; // answered "Please try again" meanwhile
+    const Pending p = *found;
+    m_pending.erase(found);
+    if (m_pending.isEmpty())
+        m_waits.stop();
+    if (!p.socket)
+        return;
+    QTcpSocket* socket = p.socket;
+    auto send = [&](QByteArray bytes) { fulfil(socket, answer.id, std::move(bytes)); };
+    if (!answer.status) {
+        qCWarning(lcWeb) << "A read failed:" << answer.status.error();
+        if (answer.kind == WebRead::Kind::Board)
+            send(response(200, "text/html; charset=utf-8", boardPage(p.text, m_boards.value(p.text)), p.head));
+        else
+            send(response(503, "text/plain; charset=utf-8", "Please try again\n", p.head, {{"Retry-After", "5"}}));
+        return;
+    }
+    const bool isTicket = answer.kind == WebRead::Kind::Ticket || answer.kind == WebRead::Kind::TicketStream ||
+                          answer.kind == WebRead::Kind::TicketApi;
+    if (isTicket && answer.ticketKey == 0) {
+        send(response(404, "text/plain; charset=utf-8", "Not found\n", p.head));
+        return;
+    }
+    switch (answer.kind) {
+    case WebRead::Kind::Ticket:
+        send(response(200, "text/html; charset=utf-8", ticketPage(p.text, answer.ticket), p.head));
+        break;
+    case WebRead::Kind::TicketStream: {
+        if (!mayOpenStream(socket)) {
+            send(response(503, "text/plain; charset=utf-8", "Too many open pages\n", false, {{"Retry-After", "10"}}));
+            break;
+        }
+        const QByteArray first = "data: " + jsonBytes(QJsonDocument(answer.ticket)) + "\n\n";
+        fulfil(socket, answer.id, streamHead() + first,
+               Stream{QPointer<QTcpSocket>(socket), answer.ticketKey, QString(), first});
+        break;
+    }
+    case WebRead::Kind::TicketApi:
+        send(response(200, "application/json", jsonBytes(QJsonDocument(answer.ticket)), p.head));
+        break;
+    case WebRead::Kind::Board:
+        m_boards.insert(p.text, answer.list);
+        send(response(200, "text/html; charset=utf-8", boardPage(p.text, answer.list), p.head));
+        break;
+    case WebRead::Kind::Services:
+    case WebRead::Kind::Calls:
+        send(response(200, "application/json", jsonBytes(QJsonDocument(answer.list)), p.head));
+        break;
+    case WebRead::Kind::Refresh:
+        break;
+    }
+}
+
+bool WebServer::mayOpenStream(QTcpSocket* socket) const {
     const QHostAddress address = socket->peerAddress();
     const auto fromAddress = std::count_if(m_streams.cbegin(), m_streams.cend(), [&](const Stream& s) {
         return s.socket && s.socket->peerAddress() == address;
     });
-    if (m_streams.size() >= m_limits.maxStreams || fromAddress >= m_limits.maxStreamsPerAddress) {
-        reply(socket, 503, "text/plain; charset=utf-8", "Too many open pages\n", false, {{"Retry-After", "10"}});
-        return;
-    }
-    const QByteArray first = ticketKey ? ticketEvent(ticketKey) : boardEvent(theme);
-    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n" + securityHeaders + "\r\n";
-    out += "retry: 1000\n\n";
-    out += first;
-    socket->write(out);
-    if (auto it = m_connections.find(socket); it != m_connections.end())
-        it->stream = true;
-    m_streams.append({QPointer<QTcpSocket>(socket), ticketKey, theme, first});
+    return m_streams.size() < m_limits.maxStreams && fromAddress < m_limits.maxStreamsPerAddress;
 }
 
-QByteArray WebServer::ticketEvent(qint64 ticketKey) const {
-    const Database* database = db();
-    if (!database)
-        return {};
-    auto ticket = WebData(*database, m_clock, m_settings).ticketByKey(ticketKey);
-    if (!ticket || !ticket->has_value())
-        return {};
-    return "data: " + jsonBytes(QJsonDocument(**ticket)) + "\n\n";
-}
-
-QByteArray WebServer::boardEvent(const QString& theme) const {
-    const Database* database = db();
-    if (!database)
-        return {};
-    auto lines = WebData(*database, m_clock, m_settings).board(theme, boardLines);
-    if (!lines)
-        return {};
-    return "data: " + jsonBytes(QJsonDocument(*lines)) + "\n\n";
+QByteArray WebServer::streamHead() const {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n" + securityHeaders +
+           "\r\nretry: 1000\n\n";
 }
 
 void WebServer::scheduleRefresh() {
@@ -396,48 +527,67 @@ void WebServer::scheduleRefresh() {
 }
 
 void WebServer::refresh() {
-    // Each ticket and each board is read once per wake, however many pages show it.
-    QHash<qint64, QByteArray> tickets;
-    QHash<QString, QByteArray> boards;
+    // One read at a time: wake-ups meanwhile are folded into one more read after it.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
     QList<qint64> keys;
+    QStringList themes;
     for (const Stream& s : std::as_const(m_streams)) {
-        if (s.ticketKey && s.socket && s.socket->state() == QAbstractSocket::ConnectedState)
-            keys << s.ticketKey;
-    }
-    if (const Database* database = db(); database && !keys.isEmpty()) {
-        auto all = WebData(*database, m_clock, m_settings).ticketsByKeys(keys);
-        if (all) {
-            for (auto it = all->cbegin(); it != all->cend(); ++it)
-                tickets.insert(it.key(), "data: " + jsonBytes(QJsonDocument(it.value())) + "\n\n");
-        } else {
-            qCWarning(lcWeb) << "A refresh failed:" << all.error();
-        }
-    }
-    for (Stream& s : m_streams) {
         if (!s.socket || s.socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        QByteArray event;
-        if (s.ticketKey) {
-            event = tickets.value(s.ticketKey);
-        } else {
-            auto found = boards.constFind(s.theme);
-            event = found != boards.constEnd() ? *found : boards.insert(s.theme, boardEvent(s.theme)).value();
+        if (s.ticketKey)
+            keys << s.ticketKey;
+        else if (!themes.contains(s.theme))
+            themes << s.theme;
+    }
+    if (keys.isEmpty() && themes.isEmpty())
+        return;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    WebRead read;
+    read.id = m_nextId++;
+    read.kind = WebRead::Kind::Refresh;
+    read.tickets = keys;
+    read.themes = themes;
+    m_refreshing = read.id;
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader, read]() { reader->read(read); }, Qt::QueuedConnection);
+}
+
+void WebServer::onRefreshed(const WebAnswer& answer) {
+    if (answer.id != m_refreshing)
+        return;
+    m_refreshing = 0;
+    if (!answer.status) {
+        qCWarning(lcWeb) << "A refresh failed:" << answer.status.error();
+    } else {
+        QHash<qint64, QByteArray> tickets;
+        for (auto it = answer.tickets.cbegin(); it != answer.tickets.cend(); ++it)
+            tickets.insert(it.key(), "data: " + jsonBytes(QJsonDocument(it.value())) + "\n\n");
+        QHash<QString, QByteArray> boards;
+        for (auto it = answer.boards.cbegin(); it != answer.boards.cend(); ++it) {
+            m_boards.insert(it.key(), it.value());
+            boards.insert(it.key(), "data: " + jsonBytes(QJsonDocument(it.value())) + "\n\n");
         }
-        if (event.isEmpty() || event == s.last)
-            continue;
-        s.last = event;
-        s.socket->write(event);
+        for (Stream& s : m_streams) {
+            if (!s.socket || s.socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            const QByteArray event = s.ticketKey ? tickets.value(s.ticketKey) : boards.value(s.theme);
+            if (event.isEmpty() || event == s.last)
+                continue;
+            s.last = event;
+            s.socket->write(event);
+        }
+    }
+    if (m_refreshAgain) {
+        m_refreshAgain = false;
+        scheduleRefresh();
     }
 }
 
-QByteArray WebServer::ticketPage(const QString& code, qint64 ticketKey) const {
-    const Database* database = db();
-    if (!database)
-        return {};
-    auto ticket = WebData(*database, m_clock, m_settings).ticketByKey(ticketKey);
-    if (!ticket || !ticket->has_value())
-        return {};
-    const QJsonObject t = **ticket;
+QByteArray WebServer::ticketPage(const QString& code, const QJsonObject& t) const {
     const QString status = t.value(QStringLiteral("status")).toString();
     const bool waiting = status == QLatin1String("waiting") || status == QLatin1String("transferred");
     const bool called = status == QLatin1String("called");
@@ -461,21 +611,16 @@ QByteArray WebServer::ticketPage(const QString& code, qint64 ticketKey) const {
     return page.toUtf8();
 }
 
-QByteArray WebServer::boardPage(const QString& theme) const {
+QByteArray WebServer::boardPage(const QString& theme, const QJsonArray& board) const {
     QString lines;
-    if (const Database* database = db()) {
-        auto board = WebData(*database, m_clock, m_settings).board(theme, boardLines);
-        if (board) {
-            bool first = true;
-            for (const QJsonValue& v : std::as_const(*board)) {
-                const QJsonObject o = v.toObject();
-                lines += QStringLiteral("<tr%1><td>%2</td><td>%3</td></tr>")
-                             .arg(first ? QStringLiteral(" class=\"newest\"") : QString(),
-                                  o.value(QStringLiteral("token")).toString().toHtmlEscaped(),
-                                  o.value(QStringLiteral("counter")).toString().toHtmlEscaped());
-                first = false;
-            }
-        }
+    bool first = true;
+    for (const QJsonValue& v : board) {
+        const QJsonObject o = v.toObject();
+        lines += QStringLiteral("<tr%1><td>%2</td><td>%3</td></tr>")
+                     .arg(first ? QStringLiteral(" class=\"newest\"") : QString(),
+                          o.value(QStringLiteral("token")).toString().toHtmlEscaped(),
+                          o.value(QStringLiteral("counter")).toString().toHtmlEscaped());
+        first = false;
     }
     QString page = resource(QStringLiteral("board.html"));
     page.replace(QStringLiteral("{{LINES}}"), lines);

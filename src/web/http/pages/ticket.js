@@ -30,6 +30,13 @@
     }
     wasCalled = called;
   }
-  var source = new EventSource(document.body.dataset.events);
-  source.onmessage = function (e) { show(JSON.parse(e.data)); };
+  // A stream refused by the server (it was busy) is not taken up again by the browser: open a new one.
+  function listen() {
+    var source = new EventSource(document.body.dataset.events);
+    source.onmessage = function (e) { show(JSON.parse(e.data)); };
+    source.onerror = function () {
+      if (source.readyState === EventSource.CLOSED) setTimeout(listen, 5000);
+    };
+  }
+  listen();
 })();
