@@ -48,6 +48,9 @@ int roundUp5(double minutes) {
     return static_cast<int>(std::ceil(minutes / 5.0)) * 5;
 }
 
+// Fewer tickets of a service than this are counted one statement each; more read the waiting list once.
+constexpr qsizetype countOneByOneBelow = 8;
+
 } // namespace
 
 QString WaitRange::text() const {
@@ -175,11 +178,14 @@ Result<QHash<qint64, WaitEstimate>> WaitEstimator::forTickets(const QList<qint64
         if (!base)
             return R::failureFrom(base);
         const int service = static_cast<int>(serviceKey);
-        // The waiting tickets its counters take, in key order, each marked when it is an emergency: people
-        // ahead of a ticket are the emergencies (of those, only the earlier ones for an emergency) and the
-        // earlier tickets, the call engine's order.
+        // People ahead of a ticket are the waiting emergencies (of those, only the earlier ones for an
+        // emergency) and the earlier waiting tickets, the call engine's order. A few tickets are counted one
+        // by one; for many, the waiting tickets its counters take are read once, in key order, each marked
+        // when it is an emergency.
+        const QList<Row>& tickets = byService[serviceKey];
+        const bool oneByOne = tickets.size() < countOneByOneBelow;
         std::optional<QList<QPair<qint64, bool>>> waitingList;
-        for (const Row& ticket : std::as_const(byService[serviceKey])) {
+        for (const Row& ticket : tickets) {
             WaitEstimate e = *base;
             e.ticketKey = ticket.number(u"tickAuto");
             e.token = ticket.text(u"no_abr");
@@ -189,6 +195,19 @@ Result<QHash<qint64, WaitEstimate>> WaitEstimator::forTickets(const QList<qint64
             if (!waitingNow) {
                 e.ahead = 0;
                 e.range.reset();
+                result.insert(e.ticketKey, e);
+                continue;
+            }
+            const bool emergency =
+                ticket.text(u"ttype").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+            if (oneByOne) {
+                const QString before = emergency ? QStringLiteral(" and ttype = 'E' and tickAuto < ?")
+                                                 : QStringLiteral(" and (ttype = 'E' or tickAuto < ?)");
+                auto ahead = m_db.first(waitingForService + before, {day, service, service, e.ticketKey});
+                if (!ahead)
+                    return R::failureFrom(ahead);
+                e.ahead = ahead->has_value() ? (*ahead)->number(0) : 0;
+                e.range = range(e.ahead, e.counters, e.serviceMinutes);
                 result.insert(e.ticketKey, e);
                 continue;
             }
@@ -204,8 +223,6 @@ Result<QHash<qint64, WaitEstimate>> WaitEstimator::forTickets(const QList<qint64
                 for (const Row& r : *rows)
                     waitingList->append({r.number(0), r.number(1) == 1});
             }
-            const bool emergency =
-                ticket.text(u"ttype").trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
             qint64 ahead = 0;
             for (const auto& [key, isEmergency] : std::as_const(*waitingList)) {
                 if (emergency ? isEmergency && key < e.ticketKey : isEmergency || key < e.ticketKey)
