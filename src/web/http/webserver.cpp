@@ -304,6 +304,14 @@ void WebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void WebServer::ask(QTcpSocket* socket, WebRead request, bool head, int waitMs) {
+    // A database that hangs must not make the server hold every request that arrives meanwhile.
+    if (m_pending.size() >= m_limits.maxWaiting) {
+        if (request.kind == WebRead::Kind::Board)
+            reply(socket, 200, "text/html; charset=utf-8", boardPage(request.text, m_boards.value(request.text)), head);
+        else
+            reply(socket, 503, "text/plain; charset=utf-8", "Please try again\n", head, {{"Retry-After", "5"}});
+        return;
+    }
     request.id = reserve(socket);
     request.deadline = QDeadlineTimer(waitMs);
     Pending p;

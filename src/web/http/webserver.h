@@ -32,6 +32,7 @@ struct WebLimits {
     int heartbeatMs = 15000;               // a comment on every stream, so dead clients are found
     int readWaitMs = 3000;                 // a request waiting this long for the database gets "Please try again"
     int boardWaitMs = 500;                 // the board page waits this long for fresh lines, then shows the last known
+    int maxWaiting = 1000;                 // requests waiting for the database; more are answered at once
 };
 
 // parlowen-web's HTTP server: the ticket page, the browser board, their event streams and the read-only JSON
