@@ -1,5 +1,7 @@
 #include "admin/services.h"
 
+#include "ticketing/waitestimate.h"
+
 #include "core/lookups.h"
 
 #include <QRegularExpression>
@@ -64,6 +66,10 @@ Result<std::optional<Service>> Services::load(qint64 key) const {
         s.start = r.text(u"startno");
         s.end = r.text(u"endno");
         s.prefix = r.text(u"abrno");
+        const auto minutes = WaitEstimator::usualMinutes(*m_table.db(), static_cast<qint32>(r.number(0)));
+        if (!minutes)
+            return Result<Service>::failure(minutes.error());
+        s.minutes = QString::number(*minutes);
         return s;
     });
 }
@@ -94,6 +100,11 @@ SaveOutcome Services::save(qint64 key, const Service& service) const {
         return SaveOutcome::refused(QStringLiteral("Select a department name"));
     if (service.name.trimmed().isEmpty())
         return SaveOutcome::refused(QStringLiteral("Service name should not be blank"));
+    bool minutesOk = false;
+    const int minutes = service.minutes.trimmed().toInt(&minutesOk);
+    if (!minutesOk || minutes < 1 || minutes > LongestVisitMinutes)
+        return SaveOutcome::refused(
+            QStringLiteral("Cannot Save. Enter the minutes per visit (1 to %1)").arg(LongestVisitMinutes));
     const Fields fields = {{QStringLiteral("deptAuto"), static_cast<int>(*department)},
                            {QStringLiteral("servName"), service.name},
                            {QStringLiteral("servDesc"), service.description},
@@ -101,7 +112,17 @@ SaveOutcome Services::save(qint64 key, const Service& service) const {
                            {QStringLiteral("startno"), static_cast<int>(*start)},
                            {QStringLiteral("endno"), static_cast<int>(*end)},
                            {QStringLiteral("abrno"), prefix}};
-    return m_table.write(key, fields);
+    // The service row and its minutes per visit are stored together.
+    SaveOutcome outcome;
+    const Status stored = db->transaction([&]() -> Status {
+        outcome = m_table.write(key, fields);
+        if (!outcome.ok())
+            return Status::failure(outcome.text);
+        return WaitEstimator::saveUsualMinutes(*db, static_cast<qint32>(outcome.key), minutes);
+    });
+    if (!stored)
+        return outcome.ok() ? SaveOutcome::failed(stored.error()) : outcome;
+    return outcome;
 }
 
 Result<Removal> Services::remove(qint64 key) const {

@@ -23,6 +23,8 @@ struct Service {
     QString end = QStringLiteral("0");
     QString prefix;
     bool active = true;
+    // Usual minutes per visit, the waiting estimate's measure before the day has finished visits.
+    QString minutes = QStringLiteral("5");
 };
 
 // The services of the catalogue (tblService): their list, loading, checks, saving and deleting.
@@ -37,6 +39,8 @@ public:
 
     // Token numbers are 16-bit: no service may count beyond this.
     static constexpr int HighestTokenNumber = 32767;
+    // Minutes per visit a service may be given.
+    static constexpr int LongestVisitMinutes = 240;
 
     // A prefix holding any of "-", "#", ".", "_", "*" or "," is emptied (those would confuse token texts).
     static QString cleanPrefix(const QString& prefix);

@@ -9,6 +9,7 @@
 #include "ticketing/ticketingcommands.h"
 #include "voice/announcecommands.h"
 #include "voice/processclipoutput.h"
+#include "ticketing/visitorcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     commands += parlowen::reportCommands();
     commands += parlowen::statsCommands();
     commands += parlowen::stationCommands();
+    commands += parlowen::visitorCommands();
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

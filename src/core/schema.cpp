@@ -181,8 +181,19 @@ QStringList flatQueues(const SqlDialect& dialect) {
     };
 }
 
+// Version 4: what a waiting visitor is told. Each service's usual minutes per visitor, used for the waiting
+// estimate until the day has finished visits of its own; and the unguessable code of each ticket, which is
+// the ticket's address on a phone.
+QStringList visitorTables(const SqlDialect& dialect) {
+    return {QStringLiteral("create table tblServiceTime (servAuto %1 not null primary key, minutes %1 not null)")
+                .arg(dialect.typeName(ColumnType::Integer)),
+            QStringLiteral("create table tblTicketCode (tickAuto %1 not null primary key, code %2 not null)")
+                .arg(dialect.typeName(ColumnType::Integer), dialect.typeName(ColumnType::Text)),
+            QStringLiteral("create unique index uqTicketCode on tblTicketCode (code)")};
+}
+
 const QList<Migration>& migrations() {
-    static const QList<Migration> list = {&initialSchema, &engineObjects, &flatQueues};
+    static const QList<Migration> list = {&initialSchema, &engineObjects, &flatQueues, &visitorTables};
     return list;
 }
 

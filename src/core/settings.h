@@ -78,6 +78,12 @@ inline constexpr SettingKey EditorScrollSpeed{"display", "scroll", "speed", "30"
 // is no service), and the share of visitors called within the target wait.
 inline constexpr SettingKey StatsServiceBound{"queue", "stats", "serviceBound", "60"};
 inline constexpr SettingKey StatsTargetWait{"queue", "stats", "targetWait", "15"};
+// People ahead and the waiting range at the kiosk and on the ticket ("Show waiting time").
+inline constexpr SettingKey WaitInfo{"queue", "Ticket", "wait", "1"};
+// The address visitors' phones reach parlowen-web at ("Public address"), for the ticket's link and QR code.
+inline constexpr SettingKey PublicAddress{"queue", "web", "public", ""};
+// Where parlowen-web listens: ADDRESS:PORT.
+inline constexpr SettingKey WebListen{"queue", "web", "listen", "127.0.0.1:8470"};
 } // namespace keys
 
 // The per-station store of text values addressed by application, section and key.
@@ -140,6 +146,9 @@ public:
     int printCopies() const;                      // queue/print/nos, 1
     QString printerName() const;                  // queue/printer/name, "" = the default printer
     int printerRow() const;                       // queue/printer/row, 500 twips
+    bool waitInfo() const;                        // queue/Ticket/wait, on
+    QString publicAddress() const;                // queue/web/public, "" = no link on tickets
+    QString webListen() const;                    // queue/web/listen, "127.0.0.1:8470"
     // Q/CounterList/<theme key> as counter keys; empty = every counter. Entries that are not keys are left out.
     QList<qint64> counterKeys(int themeId) const;
 

@@ -59,6 +59,19 @@ bool Settings::alertSound() const {
     return isOn(keys::AlertSound);
 }
 
+bool Settings::waitInfo() const {
+    return isOn(keys::WaitInfo);
+}
+
+QString Settings::publicAddress() const {
+    return get(keys::PublicAddress).trimmed();
+}
+
+QString Settings::webListen() const {
+    const QString value = get(keys::WebListen).trimmed();
+    return value.isEmpty() ? QString::fromLatin1(keys::WebListen.defaultValue) : value;
+}
+
 bool Settings::shortcutsEnabled(bool onTerminal) const {
     return isOn(onTerminal ? keys::ShortcutTerminal : keys::ShortcutConsole);
 }

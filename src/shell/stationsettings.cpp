@@ -75,6 +75,8 @@ StationSettingsForm StationSettings::load() const {
     bool ok = false;
     const int source = s.get(keys::VideoSource).trimmed().toInt(&ok);
     form.videoSource = ok && source >= 0 ? source : -1;
+    form.waitInfo = s.waitInfo();
+    form.publicAddress = s.publicAddress();
     return form;
 }
 
@@ -93,6 +95,8 @@ StationSettings::SaveOutcome StationSettings::save(StationSettingsForm& form, QS
     s.save(keys::SecondLanguageColumn, flag(form.arabic));
     s.save(keys::DefaultDept, form.defaultDept);
     s.save(keys::DisplayAuto, flag(form.autoStart));
+    s.save(keys::WaitInfo, flag(form.waitInfo));
+    s.save(keys::PublicAddress, form.publicAddress.trimmed());
 
     if (!isNumber(form.rowHeight))
         form.rowHeight = QStringLiteral("500");

@@ -31,6 +31,8 @@ struct StationSettingsForm {
     bool flash = false;
     QString paperWidth;    // "58 mm", "80 mm", "A4", "Letter"; empty: the printer's own media
     QString printerOutput; // "PDF" or "ESC/POS"
+    bool waitInfo = true;  // people ahead and the waiting time on the kiosk and the ticket
+    QString publicAddress; // the address of parlowen-web that ticket links start with
 };
 
 // What the station settings screen reads and stores: the values it shows when it opens, the contents of its
@@ -71,7 +73,8 @@ public:
     enum class SaveOutcome { Saved, NoTheme };
     // Stores the fields in the screen's order and updates the run's values. Non-numeric row height, scroll
     // speed and copy count are first replaced in the form by 500, 30 and 1. Without a theme only the
-    // second-language column, default department, auto-start and scroll speed are stored and NoTheme comes
+    // second-language column, default department, auto-start, scroll speed, the waiting time switch and the
+    // public address (a kiosk station needs no theme) are stored and NoTheme comes
     // back. message: what the screen shows afterwards (the theme message, or why the theme key could not be
     // read), empty when there is nothing to show. Nothing is shown from here.
     SaveOutcome save(StationSettingsForm& form, QString* message = nullptr);

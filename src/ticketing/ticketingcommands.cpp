@@ -3,6 +3,7 @@
 #include "core/lookups.h"
 #include "core/station.h"
 #include "ticketing/lpticketprinter.h"
+#include "ticketing/ticketcodes.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 #include "ticketing/ticketqueue.h"
@@ -161,6 +162,10 @@ int issue(CliContext& ctx, const TicketPrinterFactory& printers) {
         for (const QString& column : ticketColumns())
             object.insert(column, jsonOf((*row)->value(column)));
     }
+    auto ticketCode = TicketCodes::ensure(db, outcome.token.ticketKey);
+    if (!ticketCode)
+        return ctx.databaseError(ticketCode.error());
+    object.insert(QStringLiteral("code"), *ticketCode);
     ctx.out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
     return reportPrint();
 }

@@ -1,9 +1,11 @@
 #include "ticketing/ticketprintout.h"
 
 #include "core/printer.h"
+#include "core/logging.h"
 #include "core/qrcode.h"
 #include "core/station.h"
 #include "ticketing/ticketprinter.h"
+#include "ticketing/visitorinfo.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -94,7 +96,7 @@ Status TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenTe
                                   const QString& caption, const QString& description) const {
     // A failed look-up prints the label alone, like a service nobody has called yet.
     const QString nowServing = getNowServing(serviceKey).valueOr(QString());
-    const TicketExtras extras = m_extras ? m_extras(serviceKey, tokenText) : TicketExtras();
+    const TicketExtras extras = m_extras ? m_extras(serviceKey, tokenText) : visitorExtras(tokenText, serviceKey);
     std::unique_ptr<PrintDevice> device = printer.beginTicket();
     if (!device)
         return Status::failure(printer.failure());
@@ -103,6 +105,31 @@ Status TicketPrintout::startPrint(TicketPrinter& printer, const QString& tokenTe
         return Status::failure(why.isEmpty() ? QStringLiteral("The printer refused the ticket") : why);
     }
     return {};
+}
+
+TicketExtras TicketPrintout::visitorExtras(const QString& tokenText, qint32 serviceKey) const {
+    if (!m_station.db())
+        return {};
+    const Database& db = *m_station.db();
+    auto ticket = db.first(QStringLiteral("select tickAuto from tblTicket where servAuto = ? and tickDate = ? and "
+                                          "no_abr = ? order by tickAuto desc") +
+                               db.dialect().limit(1),
+                           {static_cast<int>(serviceKey), m_station.clock().todayText(), tokenText});
+    if (!ticket || !ticket->has_value()) {
+        if (!ticket)
+            qCDebug(lcTicketing) << "No waiting lines on the ticket:" << ticket.error();
+        return {};
+    }
+    auto info = visitorTicketInfo(db, m_station.clock(), m_station.settings(), (*ticket)->number(0));
+    if (!info) {
+        qCDebug(lcTicketing) << "No waiting lines on the ticket:" << info.error();
+        return {};
+    }
+    TicketExtras extras;
+    extras.peopleAhead = info->ahead;
+    extras.waitText = info->waitText;
+    extras.link = info->link;
+    return extras;
 }
 
 bool TicketPrintout::printTicket(PrintDevice& device, const QString& tokenText, const QString& caption,

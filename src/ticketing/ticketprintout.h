@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,9 @@ public:
     // The same layout on an open document, which is then ended.
     bool printTicket(PrintDevice& device, const QString& tokenText, const QString& caption, const QString& description,
                      const QString& nowServing, const QDateTime& now, const TicketExtras& extras = {}) const;
+    // What this station prints for the stored ticket of the token beside it: people ahead and the waiting range
+    // ("Show waiting time") and the ticket's link and QR code ("Public address"); nothing where a look-up fails.
+    TicketExtras visitorExtras(const QString& tokenText, qint32 serviceKey) const;
 
     // The date and time line: the station's short date and its time of day with seconds.
     static QString dateTimeText(const QDateTime& now);

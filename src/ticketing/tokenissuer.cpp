@@ -1,6 +1,8 @@
 #include "ticketing/tokenissuer.h"
 
+#include "core/logging.h"
 #include "core/station.h"
+#include "ticketing/ticketcodes.h"
 #include "ticketing/ticketprinter.h"
 #include "ticketing/ticketprintout.h"
 
@@ -224,6 +226,10 @@ IssueOutcome TokenIssuer::claimAndPrint(qint16 number, qint32 serviceKey, const 
     // The number asked for was taken meanwhile when the counter handed out a later one.
     const int movedOn = retries > 0 ? retries : (number >= 0 && row.number(1) > number ? 1 : 0);
     outcome.token = {row.number(0), static_cast<qint16>(row.number(1)), row.text(2), serviceKey, day, movedOn, retries};
+    // The ticket's address for a phone, stored before its paper is printed; one not stored now is made when
+    // first asked for.
+    if (const auto code = TicketCodes::ensure(*db, outcome.token.ticketKey); !code)
+        qCWarning(lcTicketing) << "No code stored for ticket" << outcome.token.ticketKey << code.error();
     const int copies = m_values.printCopies;
     if (m_printer && copies > 0) {
         // The description is read only when there is paper to print it on.

@@ -13,6 +13,7 @@
 #include "core/password.h"
 #include "core/ui/gridview.h"
 #include "core/ui/screens.h"
+#include "ticketing/waitestimate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +125,8 @@ private slots:
 
     void departmentRoundTrip();
     void serviceRoundTrip();
+    void minutesPerVisit_data();
+    void minutesPerVisit();
     void counterRoundTrip();
     void companyRoundTrip();
     void companyRowRecreatedWithKeyOne();
@@ -625,6 +628,55 @@ void TestAdminScreens::serviceRoundTrip() {
     QCOMPARE(column(list, 5), QStringList{"500"});
     QCOMPARE(column(list, 7), QStringList{"0"});
     QCOMPARE(db().select("select * from tblService")->size(), 1);
+}
+
+void TestAdminScreens::minutesPerVisit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored"); // 0: refused
+    QTest::newRow("twelve") << "12" << 12;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("longest") << "240" << 240;
+    QTest::newRow("blanks around") << " 7 " << 7;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("too long") << "241" << 0;
+    QTest::newRow("fraction") << "7.5" << 0;
+    QTest::newRow("words") << "ten" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestAdminScreens::minutesPerVisit() {
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    addDept(db(), "Lab");
+    auto* edit = open<frmService>(station());
+    auto* minutes = child<QLineEdit>(edit, "txtMinutes");
+    QCOMPARE(minutes->text(), QString("5")); // a new service starts at the usual five minutes
+    setText(edit, "cmbDept", "Lab");
+    setText(edit, "txtServ", "Blood");
+    setText(edit, "txtNo", "1");
+    setText(edit, "txtEnd", "100");
+    minutes->selectAll();
+    QTest::keyClick(minutes, Qt::Key_Delete);
+    QTest::keyClicks(minutes, typed);
+    press(edit, "&Save");
+    auto rows = db().select("select servAuto from tblService");
+    QVERIFY(rows);
+    if (stored == 0) {
+        QCOMPARE(prompt().texts(), QStringList{"Cannot Save. Enter the minutes per visit (1 to 240)"});
+        QVERIFY(isOpen(edit));
+        QCOMPARE(rows->size(), 0);
+        QCOMPARE(db().select("select * from tblServiceTime")->size(), 0);
+        return;
+    }
+    QVERIFY2(prompt().texts().isEmpty(), qPrintable(prompt().texts().join('|')));
+    QCOMPARE(rows->size(), 1);
+    const auto key = static_cast<qint32>(rows->at(0).number(0));
+    // What the estimator reads, and what the screen fills in when the service is opened again.
+    QCOMPARE(*WaitEstimator::usualMinutes(db(), key), stored);
+    auto loaded = Services(station()).load(key);
+    QVERIFY(loaded && loaded->has_value());
+    QCOMPARE((*loaded)->minutes, QString::number(stored));
 }
 
 void TestAdminScreens::counterRoundTrip() {

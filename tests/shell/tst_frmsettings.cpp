@@ -79,6 +79,8 @@ const QList<ShownDefault>& everyKey() {
         {keys::FlashEnable, "0"},
         {keys::PaperWidth, "80 mm"},
         {keys::PrinterOutput, "PDF"},
+        {keys::WaitInfo, "1"},
+        {keys::PublicAddress, ""},
     };
     return list;
 }
@@ -112,6 +114,7 @@ private slots:
     void storedValueOutsideTheList();
     void listsStayEmptyWithoutDatabase();
     void oneScreenPerRun();
+    void waitingTimeAndPublicAddress();
 
 private:
     std::unique_ptr<TestStation> m_t;
@@ -200,7 +203,7 @@ void TestFrmSettings::shownWhenNothingStored() {
         captions << label->text();
     QCOMPARE(captions, (QStringList{"Select Printer", "Paper Width", "Printer Output", "No. Print", "Screen Row Height",
                                     "Ticket", "Voice Lang.1", "Voice Lang 2", "Default Department", "Theme",
-                                    "Screen Mode", "Scroll Speed", "Label Cut", "Input Source", "Default Transfer"}));
+                                    "Screen Mode", "Scroll Speed", "Label Cut", "Input Source", "Default Transfer", "Public address"}));
 }
 
 void TestFrmSettings::listContents() {
@@ -612,6 +615,36 @@ void TestFrmSettings::oneScreenPerRun() {
     QVERIFY(second);
     second->close();
     QTRY_VERIFY(!second);
+}
+
+void TestFrmSettings::waitingTimeAndPublicAddress() {
+    auto screen = open();
+    QCheckBox* wait = child<QCheckBox>(*screen, "chkWait");
+    QLineEdit* address = child<QLineEdit>(*screen, "txtPublic");
+    QCOMPARE(wait->text(), QStringLiteral("Show waiting time"));
+    QVERIFY(wait->isChecked()); // on until switched off
+    QCOMPARE(address->text(), QString());
+    tick(wait);
+    QTest::keyClicks(address, QStringLiteral(" http://queue.clinic.example:8470 "));
+    QTest::mouseClick(child<QPushButton>(*screen, "cmdSave"), Qt::LeftButton);
+    QVERIFY(m_t->prompt().shown.isEmpty());
+    Settings& settings = m_t->station().settings();
+    QVERIFY(!settings.waitInfo());
+    QCOMPARE(settings.publicAddress(), QStringLiteral("http://queue.clinic.example:8470"));
+    QCOMPARE(stored(m_t->station(), keys::WaitInfo), QStringLiteral("0"));
+
+    screen = open();
+    QVERIFY(!child<QCheckBox>(*screen, "chkWait")->isChecked());
+    QCOMPARE(child<QLineEdit>(*screen, "txtPublic")->text(), QStringLiteral("http://queue.clinic.example:8470"));
+
+    // A kiosk station has no theme: the save stops at the theme message, but these two are kept.
+    child<QComboBox>(*screen, "cmbTheme")->setEditText(QString());
+    tick(child<QCheckBox>(*screen, "chkWait"));
+    child<QLineEdit>(*screen, "txtPublic")->clear();
+    QTest::mouseClick(child<QPushButton>(*screen, "cmdSave"), Qt::LeftButton);
+    QCOMPARE(m_t->prompt().texts(), QStringList{"Cannot Save Please select a Theme"});
+    QVERIFY(settings.waitInfo());
+    QCOMPARE(settings.publicAddress(), QString());
 }
 
 PARLOWEN_GUI_TEST_MAIN(TestFrmSettings)

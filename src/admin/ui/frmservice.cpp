@@ -21,6 +21,7 @@ frmService::frmService(Station& station, QWidget* parent)
     , m_start(new QLineEdit(QStringLiteral("0"), this))
     , m_end(new QLineEdit(QStringLiteral("0"), this))
     , m_prefix(new QLineEdit(this))
+    , m_minutes(new QLineEdit(QStringLiteral("5"), this))
     , m_active(new QCheckBox(QStringLiteral("Active"), this)) {
     m_department->setObjectName(QStringLiteral("cmbDept"));
     m_department->setEditable(true);
@@ -30,6 +31,7 @@ frmService::frmService(Station& station, QWidget* parent)
     m_end->setObjectName(QStringLiteral("txtEnd"));
     m_prefix->setObjectName(QStringLiteral("txtAbr"));
     m_prefix->installEventFilter(this);
+    m_minutes->setObjectName(QStringLiteral("txtMinutes"));
     m_active->setObjectName(QStringLiteral("chkActive"));
     m_active->setChecked(true);
     form()->addRow(QStringLiteral("Select Dept"), m_department);
@@ -38,6 +40,7 @@ frmService::frmService(Station& station, QWidget* parent)
     form()->addRow(QStringLiteral("Tokent Start"), m_start);
     form()->addRow(QStringLiteral("Tokent End"), m_end);
     form()->addRow(QStringLiteral("Token Prefix"), m_prefix);
+    form()->addRow(QStringLiteral("Minutes per visit"), m_minutes);
     form()->addRow(QString(), m_active);
     addButtons(QStringLiteral("&Save"), QStringLiteral("&Close"));
 
@@ -66,6 +69,7 @@ void frmService::getData() {
     m_start->setText(s->start);
     m_end->setText(s->end);
     m_prefix->setText(s->prefix);
+    m_minutes->setText(s->minutes);
     m_active->setChecked(s->active);
 }
 
@@ -77,6 +81,7 @@ SaveOutcome frmService::store() {
     s.start = m_start->text();
     s.end = m_end->text();
     s.prefix = m_prefix->text();
+    s.minutes = m_minutes->text();
     s.active = m_active->isChecked();
     return Services(station()).save(key(), s);
 }

@@ -29,6 +29,7 @@ private:
     QLineEdit* m_start;
     QLineEdit* m_end;
     QLineEdit* m_prefix;
+    QLineEdit* m_minutes;
     QCheckBox* m_active;
 };
 

@@ -113,6 +113,8 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
     m_transfer = makeList(this, "cmbTransfer");
     m_arabic = makeCheck(this, "chkArabic", QStringLiteral("Arabic Display"));
     m_flash = makeCheck(this, "chkFlash", QStringLiteral("Show Token Flash"));
+    m_wait = makeCheck(this, "chkWait", QStringLiteral("Show waiting time"));
+    m_public = makeText(this, "txtPublic");
     auto* save = makeButton(this, "cmdSave", QStringLiteral("Save"));
     auto* cancel = makeButton(this, "cmdCancel", QStringLiteral("Cancel"));
     cancel->hide();
@@ -162,6 +164,8 @@ frmSettings::frmSettings(Station& station, QWidget* parent, Devices devices)
     addRow(QStringLiteral("Default Transfer"), m_transfer);
     addRow(QString(), m_arabic);
     addRow(QString(), m_flash);
+    addRow(QString(), m_wait);
+    addRow(QStringLiteral("Public address"), m_public);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -192,6 +196,8 @@ void frmSettings::reload() {
     m_flash->setChecked(form.flash);
     showText(m_dept, form.defaultDept);
     m_autoStart->setChecked(form.autoStart);
+    m_wait->setChecked(form.waitInfo);
+    m_public->setText(form.publicAddress);
 
     fill(m_printer, StationSettings::printerEntries(m_devices.printers ? m_devices.printers() : QStringList()));
     fill(m_theme, m_settings.themeNames().valueOr({}));
@@ -239,6 +245,8 @@ StationSettingsForm frmSettings::formValues() const {
     form.defaultTransfer = m_transfer->currentText();
     form.arabic = m_arabic->isChecked();
     form.flash = m_flash->isChecked();
+    form.waitInfo = m_wait->isChecked();
+    form.publicAddress = m_public->text();
     return form;
 }
 

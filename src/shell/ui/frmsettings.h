@@ -84,6 +84,8 @@ private:
     QComboBox* m_transfer;
     QCheckBox* m_arabic;
     QCheckBox* m_flash;
+    QCheckBox* m_wait;
+    QLineEdit* m_public;
 };
 
 } // namespace parlowen
