@@ -1,5 +1,6 @@
 #include "display/displaycontrol.h"
 
+#include "core/displaylock.h"
 #include "core/logging.h"
 #include "core/settings.h"
 #include "core/station.h"
@@ -55,17 +56,11 @@ void DisplayControl::setRunning(bool running) {
 }
 
 QString DisplayControl::lockFile(const Settings& settings) {
-    return QFileInfo(settings.fileName()).absoluteDir().filePath(QStringLiteral("parlowen-display.lock"));
+    return displayLockFile(settings);
 }
 
 bool DisplayControl::runsOnStation(const Settings& settings) {
-    QLockFile probe(lockFile(settings));
-    // A lock whose process is gone is stale and taken over here; one held by a live process is not.
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    return probe.error() == QLockFile::LockFailedError;
+    return displayRunsOnStation(settings);
 }
 
 QList<qint64> DisplayControl::counterFilter() const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/grid.h"
-#include "display/callstore.h"
+#include "core/callstore.h"
 
 namespace parlowen {
 

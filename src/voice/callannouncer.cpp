@@ -1,13 +1,13 @@
 #include "voice/callannouncer.h"
 
-#include "display/displaycontrol.h"
+#include "core/displaylock.h"
 
 namespace parlowen {
 
 bool announcesCalls(const Settings& settings) {
     if (settings.contains(keys::AnnounceCalls))
         return settings.isOn(keys::AnnounceCalls);
-    return settings.displayAuto() || DisplayControl::runsOnStation(settings);
+    return settings.displayAuto() || displayRunsOnStation(settings);
 }
 
 CallAnnouncer::CallAnnouncer(Announcer& announcer, CounterFilter filter, QObject* parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/settings.h"
-#include "display/callstore.h"
-#include "display/counterfilter.h"
+#include "core/callstore.h"
+#include "core/counterfilter.h"
 #include "voice/announcer.h"
 
 #include <QObject>

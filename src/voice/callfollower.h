@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/database.h"
-#include "display/callfeed.h"
-#include "display/callstore.h"
+#include "core/callfeed.h"
+#include "core/callstore.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/logging.h"
 #include "core/settings.h"
-#include "display/callfeed.h"
+#include "core/callfeed.h"
 #include "ticketing/ticketcodes.h"
 #include "web/webdata.h"
 

@@ -3,7 +3,7 @@
 // Usage: displayworker HOME SETTINGS "yyyy-MM-dd HH:mm" STOP
 #include "core/clock.h"
 #include "core/station.h"
-#include "display/callfeed.h"
+#include "core/callfeed.h"
 #include "display/calltaker.h"
 #include "display/tokenboard.h"
 

@@ -1,6 +1,6 @@
 #include "voice/ui/frmvoice.h"
 
-#include "display/callstore.h"
+#include "core/callstore.h"
 #include "voice/callannouncer.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "display/counterfilter.h"
+#include "core/counterfilter.h"
 
 #include "core/settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/result.h"
-#include "display/counterfilter.h"
+#include "core/counterfilter.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "display/callstore.h"
+#include "core/callstore.h"
 
 namespace parlowen::callstore {
 

@@ -1,7 +1,7 @@
-#include "display/callfeed.h"
+#include "core/callfeed.h"
 
 #include "core/logging.h"
-#include "display/callstore.h"
+#include "core/callstore.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
