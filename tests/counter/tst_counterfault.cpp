@@ -232,7 +232,7 @@ void TestCounterFault::kioskTouchWhileServerAway() {
     QCOMPARE(count("select count(*) from tblTicket"), before);
     QTest::mouseClick(fg->viewport(), Qt::LeftButton, {}, entry);
     QTRY_VERIFY_WITH_TIMEOUT(kiosk->idle(), 20000);
-    QCOMPARE(label(kiosk, "lblToken"), QString("Your token: A16"));
+    QVERIFY2(label(kiosk, "lblToken").startsWith(QString("Your token: A16\n")), qPrintable(label(kiosk, "lblToken")));
     QCOMPARE(count("select count(*) from tblTicket"), before + 1);
     QCOMPARE(count("select count(*) from tblTicket where no_abr = 'A16'"), qint64(1));
 }

@@ -111,10 +111,6 @@ void addCaptions(const Database& db, qint64 theme, const QStringList& captions) 
         qFatal("Cannot add captions: %s", qPrintable(done.error()));
 }
 
-QString testServerDir() {
-    return qEnvironmentVariable("PARLOWEN_TEST_PGDIR");
-}
-
 bool signalTestServer(int signal) {
     QFile pidFile(testServerDir() + "/data/postmaster.pid");
     if (!pidFile.open(QIODevice::ReadOnly))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/testsupport.h"
 #include "core/database.h"
 
 #include <QString>
@@ -31,9 +32,6 @@ struct ThemeValues {
 qint64 addTheme(const Database& db, const ThemeValues& v = {});
 void addCaptions(const Database& db, qint64 theme, const QStringList& captions);
 
-// The PostgreSQL test server's folder ($PARLOWEN_TEST_PGDIR, as scripts/start-postgres made it), or empty
-// when the tests may not stop or restart it.
-QString testServerDir();
 // Stops (SIGSTOP) or continues (SIGCONT) the test server's postmaster and every backend, as a dead network
 // link or a hung machine looks to its clients. False when a process could not be signalled.
 bool signalTestServer(int signal);

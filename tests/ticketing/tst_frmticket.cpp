@@ -421,19 +421,24 @@ void TestFrmTicket::tokenShownAfterEveryTouch() {
     QVERIFY(!notice->isVisible());
     touch(*w, 1);
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), QString("Your token: A1"));
+    // With people ahead and the waiting range: no counter has worked today, so there is no range yet.
+    QCOMPARE(notice->text(), QString("Your token: A1\nPeople ahead : 0\nEstimated wait : —"));
     QVERIFY(notice->font().pointSize() >= 30);
     QVERIFY(w->rect().contains(notice->geometry()));
     QVERIFY(timer->isActive());
     QVERIFY(timer->interval() >= 3000 && timer->interval() <= 15000);
+    // "Show waiting time" switched off: the token alone.
+    m_t->station().settings().save(keys::WaitInfo, "0");
     touch(*w, 2);
     QCOMPARE(notice->text(), QString("Your token: V1"));
+    m_t->station().settings().save(keys::WaitInfo, "1");
 
     // The printer fails: the number is stored and the visitor is told plainly to remember it.
     w->setPrinter(std::make_unique<PdfTicketPrinter>("/no/such/dir/ticket.pdf", PdfPrintDevice::roll(80)));
     touch(*w, 1);
     QCOMPARE(tickets(), qint64(3));
-    QCOMPARE(notice->text(), QString("Your token: A2\nThe ticket could not be printed.\nPlease remember your number."));
+    QCOMPARE(notice->text(), QString("Your token: A2\nPeople ahead : 1\nEstimated wait : —\nThe ticket could not be "
+                                     "printed.\nPlease remember your number."));
     QVERIFY(notice->isVisible());
     QVERIFY(m_t->prompt().shown.isEmpty()); // no box blocks the next visitor
 

@@ -4,6 +4,7 @@
 #include "core/lookups.h"
 #include "core/station.h"
 #include "core/ui/gridview.h"
+#include "ticketing/waitestimate.h"
 #include "ticketing/ui/qtticketprinter.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ namespace {
 struct Issued {
     IssueOutcome outcome;
     QString description; // the service's description for the paper
+    QString waiting;     // people ahead and the waiting range, for the confirmation
 };
 
 } // namespace
@@ -316,11 +318,13 @@ void frmTicket::issueToken(int row) {
         showToday();
     const QDate day = m_fullScreen ? m_station.clock().today() : m_dt->date();
     const bool printing = m_printer && m_station.values().printCopies > 0;
+    const bool showWaiting = m_station.settings().waitInfo();
+    const Clock& clock = m_station.clock();
     m_issuing = true;
     m_waitNotice->start();
     m_worker->post(
         this,
-        [desk = m_desk, key, caption, day, printing](Database& db) -> Result<Issued> {
+        [desk = m_desk, key, caption, day, printing, showWaiting, &clock](Database& db) -> Result<Issued> {
             desk->db = &db;
             TokenIssuer& issuer = desk->issuer;
             issuer.setDate(day);
@@ -332,6 +336,17 @@ void frmTicket::issueToken(int row) {
                 return Result<Issued>::failureFrom(number);
             }
             issued.outcome = issuer.getEnd(*number);
+            // What the visitor wants to know next: how many are ahead and about how long; a failed look-up
+            // only leaves it out.
+            if (issued.outcome.issued() && showWaiting) {
+                auto estimate = WaitEstimator(db, clock).forTicket(issued.outcome.token.ticketKey);
+                if (estimate && estimate->has_value())
+                    issued.waiting = QStringLiteral("People ahead : %1\nEstimated wait : %2")
+                                         .arg((*estimate)->ahead)
+                                         .arg((*estimate)->rangeText());
+                else if (!estimate)
+                    qCDebug(lcTicketing) << "No waiting time for the confirmation:" << estimate.error();
+            }
             if (issued.outcome.issued() && printing) {
                 auto description = db.first(QStringLiteral("select servdesc from tblService where servAuto = ?"),
                                             {static_cast<int>(key)});
@@ -357,7 +372,7 @@ void frmTicket::issueToken(int row) {
                     m_fg->viewport()->repaint();
                     outcome.printError = printCopies(outcome, caption, issued->description);
                     showToday();
-                    showIssued(outcome);
+                    showIssued(outcome, issued->waiting);
                 } else if (outcome.kind == IssueOutcome::Kind::Limit) {
                     m_station.prompt().message(TokenIssuer::limitMessage());
                 } else {
@@ -398,9 +413,11 @@ void frmTicket::showNotice(const QString& text, int pointSize, int ms) {
     m_tokenTimer->start(ms);
 }
 
-void frmTicket::showIssued(const IssueOutcome& outcome) {
+void frmTicket::showIssued(const IssueOutcome& outcome, const QString& waiting) {
     const bool printed = outcome.printError.isEmpty();
     QString text = QStringLiteral("Your token: ") + outcome.token.text;
+    if (!waiting.isEmpty())
+        text += QLatin1Char('\n') + waiting;
     if (!printed)
         text += QStringLiteral("\nThe ticket could not be printed.\nPlease remember your number.");
     // Long enough to read at a glance; longer when the number has to be remembered.

@@ -66,7 +66,7 @@ private:
     void entryTouched(int row);
     void issueToken(int row);
     // The number just issued, large on the screen for a few seconds, and plainly whether it was printed.
-    void showIssued(const IssueOutcome& outcome);
+    void showIssued(const IssueOutcome& outcome, const QString& waiting = {});
     void placeTokenNotice();
     void showNotice(const QString& text, int pointSize, int ms);
     // Prints the copies of a stored token on this kiosk's printer; the first failure, empty when all printed.
