@@ -1,6 +1,7 @@
 #include "common/testsupport.h"
 
 #include "core/demo.h"
+#include "core/demoartwork.h"
 #include "core/settings.h"
 #include "design/clockfiles.h"
 #include "design/counterselection.h"
@@ -9,6 +10,7 @@
 #include "design/zones.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -473,7 +475,9 @@ void TestDesignLogic::demoHallThemeFitsAHallScreen() {
     QCOMPARE(v.value(QStringLiteral("displaytime")).toInt(), 1);
     const QString share = qEnvironmentVariable("PARLOWEN_SHARE");
     QVERIFY(QFile::exists(share + QStringLiteral("/files/clock/") + v.value(QStringLiteral("clockfile")).toString()));
-    QVERIFY(QFile::exists(share + QLatin1Char('/') + v.value(QStringLiteral("logo")).toString()));
+    // The logo is the demo's own artwork, drawn into the program folder by the artwork step.
+    QTemporaryDir drawn;
+    QVERIFY(demoartwork::writeMissing(drawn.path()).contains(drawn.filePath(v.value(QStringLiteral("logo")).toString())));
     // Every text stands out from what it is drawn on (contrast ratio of at least 7:1, the strict reading level).
     auto luminance = [&](const char* column) {
         const QColor c = colorFromStored(v.value(QString::fromLatin1(column)).toLongLong());
