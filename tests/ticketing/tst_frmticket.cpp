@@ -1,5 +1,6 @@
 #include "common/pdftext.h"
 #include "common/testsupport.h"
+#include "printcheck.h"
 
 #include "core/ui/gridview.h"
 #include "ticketing/ticketprinter.h"
@@ -427,6 +428,8 @@ void TestFrmTicket::tokenShownAfterEveryTouch() {
     QVERIFY(w->rect().contains(notice->geometry()));
     QVERIFY(timer->isActive());
     QVERIFY(timer->interval() >= 3000 && timer->interval() <= 15000);
+    QVERIFY(!w->findChild<QLabel*>("picQr")->isVisible()); // no "Public address": no link
+
     // "Show waiting time" switched off: the token alone.
     m_t->station().settings().save(keys::WaitInfo, "0");
     touch(*w, 2);
@@ -442,9 +445,22 @@ void TestFrmTicket::tokenShownAfterEveryTouch() {
     QVERIFY(notice->isVisible());
     QVERIFY(m_t->prompt().shown.isEmpty()); // no box blocks the next visitor
 
+    // With a "Public address" the confirmation shows the ticket's link as the QR code the paper carries.
+    m_t->station().settings().save(keys::PublicAddress, "http://queue.clinic.example:8470");
+    touch(*w, 1);
+    auto* qr = w->findChild<QLabel*>("picQr");
+    QVERIFY(qr->isVisible());
+    auto code = m_t->db().first("select c.code from tblTicketCode c join tblTicket t on t.tickAuto = c.tickAuto "
+                                "where t.no_abr = 'A3'");
+    QVERIFY(code && code->has_value());
+    const QString link = "http://queue.clinic.example:8470/t/" + (*code)->text(0);
+    QCOMPARE(decodeQr(qr->pixmap().toImage()).trimmed(), link);
+    QVERIFY(!qr->geometry().intersects(notice->geometry()));
+
     // A few seconds later the entries are in view again.
     timer->start(0);
     QTRY_VERIFY(!notice->isVisible());
+    QVERIFY(!qr->isVisible());
 }
 
 void TestFrmTicket::entriesKeepClearOfTheArrow() {

@@ -1,9 +1,11 @@
 #include "ticketing/ui/frmticket.h"
 
 #include "core/logging.h"
+#include "core/qrcode.h"
 #include "core/lookups.h"
 #include "core/station.h"
 #include "core/ui/gridview.h"
+#include "ticketing/ticketcodes.h"
 #include "ticketing/waitestimate.h"
 #include "ticketing/ui/qtticketprinter.h"
 
@@ -45,6 +47,7 @@ struct Issued {
     IssueOutcome outcome;
     QString description; // the service's description for the paper
     QString waiting;     // people ahead and the waiting range, for the confirmation
+    QString link;        // the ticket's address for a phone, shown as a QR code under the confirmation
 };
 
 } // namespace
@@ -125,10 +128,16 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     notice.setColor(QPalette::WindowText, Qt::white);
     m_lblToken->setPalette(notice);
     m_lblToken->hide();
+    // The same QR code as on the paper: a visitor can follow the ticket on a phone without printing it.
+    m_picQr = new QLabel(this);
+    m_picQr->setObjectName(QStringLiteral("picQr"));
+    m_picQr->setAlignment(Qt::AlignCenter);
+    m_picQr->hide();
     m_tokenTimer = new QTimer(this);
     m_tokenTimer->setObjectName(QStringLiteral("tmrToken"));
     m_tokenTimer->setSingleShot(true);
     connect(m_tokenTimer, &QTimer::timeout, m_lblToken, &QWidget::hide);
+    connect(m_tokenTimer, &QTimer::timeout, m_picQr, &QWidget::hide);
     // A touch that takes a moment says so; a quick one never flashes the notice.
     m_waitNotice = new QTimer(this);
     m_waitNotice->setSingleShot(true);
@@ -319,12 +328,13 @@ void frmTicket::issueToken(int row) {
     const QDate day = m_fullScreen ? m_station.clock().today() : m_dt->date();
     const bool printing = m_printer && m_station.values().printCopies > 0;
     const bool showWaiting = m_station.settings().waitInfo();
+    const QString publicAddress = m_station.settings().publicAddress();
     const Clock& clock = m_station.clock();
     m_issuing = true;
     m_waitNotice->start();
     m_worker->post(
         this,
-        [desk = m_desk, key, caption, day, printing, showWaiting, &clock](Database& db) -> Result<Issued> {
+        [desk = m_desk, key, caption, day, printing, showWaiting, publicAddress, &clock](Database& db) -> Result<Issued> {
             desk->db = &db;
             TokenIssuer& issuer = desk->issuer;
             issuer.setDate(day);
@@ -347,6 +357,13 @@ void frmTicket::issueToken(int row) {
                 else if (!estimate)
                     qCDebug(lcTicketing) << "No waiting time for the confirmation:" << estimate.error();
             }
+            if (issued.outcome.issued() && !publicAddress.isEmpty()) {
+                auto code = TicketCodes::ensure(db, issued.outcome.token.ticketKey);
+                if (code)
+                    issued.link = TicketCodes::link(publicAddress, *code);
+                else
+                    qCDebug(lcTicketing) << "No link for the confirmation:" << code.error();
+            }
             if (issued.outcome.issued() && printing) {
                 auto description = db.first(QStringLiteral("select servdesc from tblService where servAuto = ?"),
                                             {static_cast<int>(key)});
@@ -358,6 +375,7 @@ void frmTicket::issueToken(int row) {
         },
         [this, row, caption](Result<Issued> issued) {
             m_waitNotice->stop();
+            showLink({});
             if (m_lblToken->isVisible() && m_lblToken->text() == QStringLiteral("Please wait…"))
                 m_lblToken->hide();
             if (!issued) {
@@ -373,6 +391,7 @@ void frmTicket::issueToken(int row) {
                     outcome.printError = printCopies(outcome, caption, issued->description);
                     showToday();
                     showIssued(outcome, issued->waiting);
+                    showLink(issued->link);
                 } else if (outcome.kind == IssueOutcome::Kind::Limit) {
                     m_station.prompt().message(TokenIssuer::limitMessage());
                 } else {
@@ -424,10 +443,28 @@ void frmTicket::showIssued(const IssueOutcome& outcome, const QString& waiting) 
     showNotice(text, printed ? 40 : 32, printed ? 5000 : 10000);
 }
 
+void frmTicket::showLink(const QString& link) {
+    const auto code = QrCode::encode(link);
+    if (!code) {
+        m_picQr->hide();
+        m_picQr->clear();
+        return;
+    }
+    m_picQr->setPixmap(QPixmap::fromImage(code->image(6)));
+    m_picQr->adjustSize();
+    placeTokenNotice();
+    m_picQr->show();
+    m_picQr->raise();
+}
+
 void frmTicket::placeTokenNotice() {
     const int w = std::max(100, std::min(width() - 40, 900));
-    const int h = std::min(m_lblToken->heightForWidth(w), std::max(100, height() - 40));
-    m_lblToken->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const int qr = m_picQr->pixmap().isNull() ? 0 : m_picQr->sizeHint().height();
+    const int h = std::min(m_lblToken->heightForWidth(w), std::max(100, height() - 40 - qr));
+    const int top = std::max(0, (height() - h - qr) / 2);
+    m_lblToken->setGeometry((width() - w) / 2, top, w, h);
+    if (qr > 0)
+        m_picQr->setGeometry((width() - qr) / 2, top + h, qr, qr);
 }
 
 bool frmTicket::eventFilter(QObject* watched, QEvent* event) {

@@ -67,6 +67,8 @@ private:
     void issueToken(int row);
     // The number just issued, large on the screen for a few seconds, and plainly whether it was printed.
     void showIssued(const IssueOutcome& outcome, const QString& waiting = {});
+    // The ticket's link as a QR code under the confirmation; nothing without a link.
+    void showLink(const QString& link);
     void placeTokenNotice();
     void showNotice(const QString& text, int pointSize, int ms);
     // Prints the copies of a stored token on this kiosk's printer; the first failure, empty when all printed.
@@ -93,6 +95,7 @@ private:
     QLabel* m_lblClose = nullptr;
     QLabel* m_picLogo = nullptr;
     QLabel* m_lblToken = nullptr;
+    QLabel* m_picQr = nullptr;
     QTimer* m_tokenTimer = nullptr;
     QTimer* m_waitNotice = nullptr;
 
