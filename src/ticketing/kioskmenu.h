@@ -34,6 +34,7 @@ public:
     void setRowHeight(int twips);
 
     const Grid& grid() const { return m_grid; }
+    Mode mode() const { return m_mode; }
     // The key of an entry row (column 0); 0 for the header, "<-Back" or a row out of range.
     qint32 keyAt(int row) const;
 

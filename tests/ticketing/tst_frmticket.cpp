@@ -47,6 +47,7 @@ private slots:
     void unreadableListIsReported();
     void missingPrinterStillStoresTheTicket();
     void tokenShownAfterEveryTouch();
+    void waitingFiguresUnderTheServices();
     void entriesKeepClearOfTheArrow();
     void screenshot();
 
@@ -77,6 +78,9 @@ void TestFrmTicket::init() {
     addDept(db, "Old wing", "Walk-In", 0);
     const qint64 reports = addDept(db, "Results desk", "Report");
     addService(db, reports, "Collect results", "R", 1, 99, 1, "Lab reports");
+    // The waiting figures arrive from the kiosk's worker at a moment of their own; the tests of the entries
+    // and of the waiting figures switch them on where they look at them.
+    m_t->station().settings().save(keys::WaitInfo, "0");
     addDept(db, "Casualty", "Emergency");
     QVERIFY(db.exec("update tblcomp set compName = ?, compAddress = ? where compAuto = 1",
                     {"Riverside Clinic", "12 River Road"}));
@@ -415,6 +419,7 @@ void TestFrmTicket::missingPrinterStillStoresTheTicket() {
 
 void TestFrmTicket::tokenShownAfterEveryTouch() {
     m_t->station().settings().save(keys::DefaultDept, "General");
+    m_t->station().settings().save(keys::WaitInfo, "1");
     auto w = open();
     auto* notice = w->findChild<QLabel*>("lblToken");
     auto* timer = w->findChild<QTimer*>("tmrToken");
@@ -461,6 +466,30 @@ void TestFrmTicket::tokenShownAfterEveryTouch() {
     timer->start(0);
     QTRY_VERIFY(!notice->isVisible());
     QVERIFY(!qr->isVisible());
+}
+
+void TestFrmTicket::waitingFiguresUnderTheServices() {
+    // Two visitors wait for a consultation and a counter of it called one ten minutes ago.
+    Database& db = m_t->db();
+    const qint64 counter = addCounter(db, m_consult, "Room 1");
+    m_t->station().settings().save(keys::DefaultDept, "General");
+    m_t->station().settings().save(keys::WaitInfo, "1");
+    auto w = open();
+    touch(*w, 1);
+    touch(*w, 1);
+    touch(*w, 1);
+    QVERIFY(db.exec("update tblTicket set call = '1', attended = ?, attTime = '08:50:00' where no_abr = 'A1'",
+                    {counter})
+                .ok());
+    w->findChild<QTimer*>("tmrWait")->start(0);
+    // Five minutes a visit (the service's usual minutes) for two people ahead at one counter.
+    QTRY_COMPARE(entries(*w).value(1), QString("Consultation\nGeneral physician\n2 waiting \u00b7 about 5–15 min"));
+    QCOMPARE(entries(*w).value(2), QString("Vaccination\n\n0 waiting \u00b7 \u2014"));
+
+    // Switched off: the names alone again at the next refill.
+    m_t->station().settings().save(keys::WaitInfo, "0");
+    w->findChild<QTimer*>("tmrWait")->start(0);
+    QTRY_COMPARE(entries(*w).value(1), QString("Consultation\nGeneral physician"));
 }
 
 void TestFrmTicket::entriesKeepClearOfTheArrow() {

@@ -147,6 +147,13 @@ frmTicket::frmTicket(Station& station, QWidget* parent)
     m_worker = new DbWorker(station.ownConnectionInfo(), station.limits(), QStringLiteral("kiosk"), this);
     // A visitor waits a few seconds at most before being told to wait or ask at the desk.
     m_worker->setRequestWaitMs(3000);
+    // The waiting figures under the services' names follow the hall: read again every 20 seconds and after
+    // every token, never while a touch is served.
+    m_waitRefresh = new QTimer(this);
+    m_waitRefresh->setObjectName(QStringLiteral("tmrWait"));
+    m_waitRefresh->setInterval(20000);
+    connect(m_waitRefresh, &QTimer::timeout, this, &frmTicket::refreshWaitLabels);
+    m_waitRefresh->start();
     m_desk = std::make_shared<Desk>(station, m_printout);
     connect(&m_station, &Station::connectionReplaced, this,
             [this]() { m_worker->setConnection(m_station.ownConnectionInfo(), m_station.limits()); });
@@ -258,8 +265,54 @@ void frmTicket::fitGridWidth() {
 }
 
 void frmTicket::showMenu() {
-    m_fg->setGrid(m_menu.grid());
+    Grid shown = m_menu.grid();
+    if (m_menu.mode() == KioskMenu::Mode::Services) {
+        for (int row = 1; row < shown.rowCount(); ++row) {
+            const QString label = m_waitLabels.value(m_menu.keyAt(row));
+            if (!label.isEmpty())
+                shown.setText(row, 1, shown.text(row, 1) + QLatin1Char('\n') + label);
+        }
+    }
+    m_fg->setGrid(std::move(shown));
     fitGridWidth();
+    if (m_menu.mode() == KioskMenu::Mode::Services && m_waitLabels.isEmpty() && m_station.settings().waitInfo())
+        refreshWaitLabels();
+}
+
+void frmTicket::refreshWaitLabels() {
+    if (m_issuing || m_refreshingWait)
+        return;
+    if (!m_station.settings().waitInfo()) {
+        if (!m_waitLabels.isEmpty()) {
+            m_waitLabels.clear();
+            showMenu();
+        }
+        return;
+    }
+    m_refreshingWait = true;
+    const Clock& clock = m_station.clock();
+    m_worker->post(
+        this,
+        [&clock](Database& db) -> Result<QHash<qint32, QString>> {
+            auto services = WaitEstimator(db, clock).forActiveServices();
+            if (!services)
+                return Result<QHash<qint32, QString>>::failureFrom(services);
+            QHash<qint32, QString> labels;
+            for (const WaitEstimate& service : *services)
+                labels.insert(service.serviceKey, service.kioskLabel());
+            return labels;
+        },
+        [this](Result<QHash<qint32, QString>> labels) {
+            m_refreshingWait = false;
+            if (!labels) {
+                qCDebug(lcTicketing) << "No waiting figures for the kiosk:" << labels.error();
+                return;
+            }
+            const bool changed = *labels != m_waitLabels;
+            m_waitLabels = std::move(*labels);
+            if (changed && !m_issuing && m_menu.mode() == KioskMenu::Mode::Services)
+                showMenu();
+        });
 }
 
 void frmTicket::listFailed(const Status& listed) {
@@ -392,6 +445,7 @@ void frmTicket::issueToken(int row) {
                     showToday();
                     showIssued(outcome, issued->waiting);
                     showLink(issued->link);
+                    QTimer::singleShot(0, this, &frmTicket::refreshWaitLabels);
                 } else if (outcome.kind == IssueOutcome::Kind::Limit) {
                     m_station.prompt().message(TokenIssuer::limitMessage());
                 } else {

@@ -6,6 +6,7 @@
 
 #include "core/dbworker.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -69,6 +70,8 @@ private:
     void showIssued(const IssueOutcome& outcome, const QString& waiting = {});
     // The ticket's link as a QR code under the confirmation; nothing without a link.
     void showLink(const QString& link);
+    // Reads every service's people waiting and waiting range on the worker and shows them under the names.
+    void refreshWaitLabels();
     void placeTokenNotice();
     void showNotice(const QString& text, int pointSize, int ms);
     // Prints the copies of a stored token on this kiosk's printer; the first failure, empty when all printed.
@@ -98,6 +101,9 @@ private:
     QLabel* m_picQr = nullptr;
     QTimer* m_tokenTimer = nullptr;
     QTimer* m_waitNotice = nullptr;
+    QTimer* m_waitRefresh = nullptr;
+    bool m_refreshingWait = false;
+    QHash<qint32, QString> m_waitLabels; // under each service's name: "4 waiting · about 10–15 min"
 
     // A touch is one request to the kiosk's worker (its own connection on its own thread); the worker's issuer
     // stores the token, the kiosk prints it. A touch while one is being served is ignored.
