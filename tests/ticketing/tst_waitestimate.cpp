@@ -1,5 +1,6 @@
 #include "common/pdftext.h"
 #include "common/testsupport.h"
+#include "printcheck.h"
 #include "core/settings.h"
 #include "ticketing/ticketcodes.h"
 #include "ticketing/visitorinfo.h"
@@ -378,6 +379,17 @@ void TestWaitEstimate::printedTicketCarriesTheLines() {
     run = ctl({"issue", "--service", "Consultation", "--pdf", pdf}, "09:00");
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!pdfLayoutText(pdf).contains("People ahead"));
+
+    // With a public address the ticket carries its link, printed and as a QR code a phone reads.
+    m_t->station().settings().save(keys::PublicAddress, "http://queue.clinic.example:8470");
+    run = ctl({"issue", "--service", "Consultation", "--pdf", pdf, "--json"}, "09:00");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString link = "http://queue.clinic.example:8470/t/" +
+                         QJsonDocument::fromJson(run.out.toUtf8()).object().value("code").toString();
+    QVERIFY2(pdfLayoutText(pdf).contains(link), qPrintable(pdfLayoutText(pdf)));
+    if (!haveZbar())
+        QSKIP("zbarimg is not installed: the QR code cannot be read back");
+    QCOMPARE(decodeQr(renderPdf(pdf, 300)).trimmed(), link);
 }
 
 void TestWaitEstimate::codesAreUnguessableAndStable() {
