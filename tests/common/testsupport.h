@@ -93,6 +93,25 @@ QString testServerDir();
 // it last ran with. True when pg_ctl succeeded.
 bool stopTestServer(const QString& mode = QStringLiteral("fast"));
 bool startTestServer();
+// Starts the test server again when a test ends while it is stopped (a failed check in between).
+class ServerBack final {
+public:
+    ServerBack() = default;
+    Q_DISABLE_COPY_MOVE(ServerBack)
+    ~ServerBack() {
+        if (stopped)
+            (void)startTestServer();
+    }
+    bool stop(const QString& mode) {
+        stopped = stopTestServer(mode);
+        return stopped;
+    }
+    bool start() {
+        stopped = !startTestServer();
+        return !stopped;
+    }
+    bool stopped = false;
+};
 
 // Shortcuts for test data.
 qint64 addDept(Database& db, const QString& name, const QString& type = QStringLiteral("Walk-In"), int active = 1);

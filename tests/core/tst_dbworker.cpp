@@ -66,24 +66,6 @@ Result<qint64> countTickets(Database& db) {
     return (**row).number(0);
 }
 
-// Starts the test server again when a test ends while it is stopped (a failed check in between).
-class ServerBack final {
-public:
-    ~ServerBack() {
-        if (stopped)
-            (void)startTestServer();
-    }
-    bool stop(const QString& mode) {
-        stopped = stopTestServer(mode);
-        return stopped;
-    }
-    bool start() {
-        stopped = !startTestServer();
-        return !stopped;
-    }
-    bool stopped = false;
-};
-
 } // namespace
 
 class TestDbWorker final : public QObject {

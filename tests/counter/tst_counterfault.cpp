@@ -45,24 +45,6 @@ void checkPlain(const QStringList& texts) {
     }
 }
 
-// Starts the test server again when a test ends while it is stopped.
-class ServerBack final {
-public:
-    ~ServerBack() {
-        if (stopped)
-            (void)startTestServer();
-    }
-    bool stop(const QString& mode) {
-        stopped = stopTestServer(mode);
-        return stopped;
-    }
-    bool start() {
-        stopped = !startTestServer();
-        return !stopped;
-    }
-    bool stopped = false;
-};
-
 // Another station holding the database: an exclusive transaction on the embedded file, a lock on the tables a
 // Next touches on the server.
 class DatabaseHolder final {
