@@ -1,6 +1,7 @@
 #include "reports/reportworker.h"
 
 #include "core/logging.h"
+#include "reports/dataclearing.h"
 
 namespace parlowen {
 
@@ -70,6 +71,19 @@ void ReportWorker::reportNames(quint64 request, ReportKind kind) {
     emit namesRead(answer);
 }
 
+void ReportWorker::deleteTickets(quint64 request, QList<qint64> keys) {
+    DeleteAnswer answer;
+    answer.request = request;
+    if (const Database* db = database(answer.error)) {
+        auto deleted = DataClearing(*db).deleteTickets(keys);
+        if (deleted)
+            answer.deleted = *deleted;
+        else
+            answer.error = deleted.error();
+    }
+    emit ticketsDeleted(answer);
+}
+
 void ReportWorker::catalogueNames(quint64 request) {
     NamesAnswer answer;
     answer.request = request;
@@ -127,6 +141,10 @@ quint64 ReportWorkerThread::computeStats(const StatsFilter& filter, const StatsL
 
 quint64 ReportWorkerThread::reportNames(ReportKind kind) {
     return post([kind](ReportWorker& w, quint64 request) { w.reportNames(request, kind); });
+}
+
+quint64 ReportWorkerThread::deleteTickets(const QList<qint64>& keys) {
+    return post([keys](ReportWorker& w, quint64 request) { w.deleteTickets(request, keys); });
 }
 
 quint64 ReportWorkerThread::catalogueNames() {

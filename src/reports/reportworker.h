@@ -33,6 +33,12 @@ struct NamesAnswer {
     QString error;
 };
 
+struct DeleteAnswer {
+    quint64 request = 0;
+    int deleted = 0;
+    QString error; // empty when the tickets were deleted
+};
+
 // The database side of the report screens: lives on a thread of its own with a connection of its own,
 // opened there with the station's connection values (and opened again when it stopped answering, for
 // example after a server restart). Requests arrive as queued calls; answers leave as signals.
@@ -50,11 +56,14 @@ public:
     void reportNames(quint64 request, ReportKind kind);
     // The active names of departments, services and counters, as "table\tname" lines.
     void catalogueNames(quint64 request);
+    // "Clear Data": deletes the tickets and their call rows in one transaction.
+    void deleteTickets(quint64 request, QList<qint64> keys);
 
 signals:
     void reportFilled(const parlowen::ReportAnswer& answer);
     void statsComputed(const parlowen::StatsAnswer& answer);
     void namesRead(const parlowen::NamesAnswer& answer);
+    void ticketsDeleted(const parlowen::DeleteAnswer& answer);
 
 private:
     const Database* database(QString& error);
@@ -81,6 +90,7 @@ public:
     quint64 computeStats(const StatsFilter& filter, const StatsLimits& limits);
     quint64 reportNames(ReportKind kind);
     quint64 catalogueNames();
+    quint64 deleteTickets(const QList<qint64>& keys);
 
 private:
     template <typename Fn> quint64 post(Fn&& fn);

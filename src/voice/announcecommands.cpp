@@ -7,6 +7,7 @@
 #include "voice/wavinfo.h"
 
 #include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,8 @@
 namespace parlowen {
 
 namespace {
+
+constexpr int announceLimitMs = 60000;
 
 // Collects the clips of an announcement instead of playing them.
 class ClipList final : public Sound {
@@ -120,11 +123,25 @@ int announce(CliContext& ctx, const ClipOutputFactory& outputs) {
     ClipPlayer player(std::move(output));
     ReportingSound sound(audible ? &player : nullptr);
     compose(sound);
-    // The command has nothing else to do meanwhile: it waits here until the last clip has ended.
+    // The command has nothing else to do meanwhile and no other event loop: it waits here until the last clip
+    // has ended, at most a minute (an announcement lasts seconds; a sound output that never ends is stopped).
     QEventLoop wait;
     player.whenDone([&wait]() { wait.quit(); });
-    if (player.isPlaying())
+    bool overdue = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &wait, [&]() {
+        overdue = true;
+        player.stopAll();
+        wait.quit();
+    });
+    if (player.isPlaying()) {
+        limit.start(announceLimitMs);
         wait.exec();
+    }
+    if (overdue)
+        ctx.err() << "The announcement did not end within " << announceLimitMs / 1000 << " seconds; it was stopped"
+                  << Qt::endl;
     for (const QString& file : sound.missing)
         ctx.err() << "missing clip " << file << Qt::endl;
     for (const QString& file : sound.unplayable)

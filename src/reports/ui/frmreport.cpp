@@ -1,6 +1,7 @@
 #include "reports/ui/frmreport.h"
 
 #include "core/database.h"
+#include "core/logging.h"
 #include "core/station.h"
 #include "core/ui/gridview.h"
 #include "core/ui/screens.h"
@@ -252,6 +253,7 @@ frmClearData::frmClearData(Station& station, QWidget* parent)
     addBottomButton(remove, 3800);
     grid()->setSelectionMode(QAbstractItemView::ContiguousSelection);
     connect(remove, &QPushButton::clicked, this, &frmClearData::deleteSelected);
+    connect(reportWorker().worker(), &ReportWorker::ticketsDeleted, this, &frmClearData::onDeleted);
 }
 
 void frmClearData::selectRows(int startRow, int endRow) {
@@ -291,18 +293,29 @@ QPair<int, int> frmClearData::selection() const {
 }
 
 void frmClearData::deleteSelected() {
+    // One deletion at a time; it runs on the screen's report worker, and the list is read again when it ends.
+    if (m_deleting != 0)
+        return;
     if (station().prompt().ask(QStringLiteral("Are you want to Delete?              "))) {
         const auto [start, end] = selection();
         const QList<qint64> keys = DataClearing::selectedKeys(reportGrid(), start, end);
         if (!keys.isEmpty()) {
-            station().openConnection();
-            const auto db = station().database();
-            const auto deleted = db ? DataClearing(**db).deleteTickets(keys) : Result<int>::failureFrom(db);
-            if (!deleted)
-                station().prompt().message(
-                    QStringLiteral("The tickets could not be deleted; none was deleted.\n%1").arg(deleted.error()), {},
-                    Prompt::Icon::Critical);
+            m_deleting = reportWorker().deleteTickets(keys);
+            return;
         }
+    }
+    refresh();
+}
+
+void frmClearData::onDeleted(const DeleteAnswer& answer) {
+    if (answer.request != m_deleting)
+        return;
+    m_deleting = 0;
+    if (!answer.error.isEmpty()) {
+        qCWarning(lcReports).noquote() << "Clearing tickets failed:" << answer.error;
+        station().prompt().message(QStringLiteral("The tickets could not be deleted; none was deleted. Please try "
+                                                  "again."),
+                                   {}, Prompt::Icon::Critical);
     }
     refresh();
 }

@@ -56,6 +56,7 @@ protected:
     ReportScreen(Station& station, ReportKind kind, const QString& objectName, bool clearing, QWidget* parent);
 
     Station& station() const { return m_station; }
+    ReportWorkerThread& reportWorker() const { return *m_worker; }
     void addBottomButton(QPushButton* button, int twipsFromRight);
 
     bool event(QEvent* event) override;
@@ -130,6 +131,11 @@ public:
     // The selection as made: its start row and end row (grid rows); -1, -1 when nothing is selected.
     QPair<int, int> selection() const;
     void deleteSelected();
+
+private:
+    void onDeleted(const DeleteAnswer& answer);
+
+    quint64 m_deleting = 0; // the request of a deletion under way
 };
 
 } // namespace parlowen
