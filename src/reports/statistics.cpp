@@ -283,4 +283,20 @@ QString Statistics::percentText(const std::optional<double>& percent) {
     return QString::number(*percent, 'f', 1) + QStringLiteral(" %");
 }
 
+QStringList Statistics::figureTexts(const QString& group, const StatsFigures& f) {
+    return {group,
+            f.name,
+            QString::number(f.issued),
+            QString::number(f.called),
+            QString::number(f.cancelled),
+            QString::number(f.transferred),
+            QString::number(f.waiting),
+            minutesText(f.waitAvg),
+            minutesText(f.waitMedian),
+            minutesText(f.waitP90),
+            minutesText(f.serviceAvg),
+            minutesText(f.serviceMedian),
+            percentText(f.withinTarget)};
+}
+
 } // namespace parlowen

@@ -97,6 +97,9 @@ public:
     static QString minutesText(const std::optional<double>& minutes);
     // A share with one decimal ("87.5 %"); "–" when there is nothing to measure.
     static QString percentText(const std::optional<double>& percent);
+    // A row of figures as shown and printed: the group, the name, the five counts, the five times in minutes
+    // and the share within the target.
+    static QStringList figureTexts(const QString& group, const StatsFigures& figures);
 
 private:
     Result<QList<StatsFigures>> figures(Grouping grouping, const StatsFilter& filter, const StatsLimits& limits) const;

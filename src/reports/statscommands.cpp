@@ -37,22 +37,6 @@ QJsonObject figuresJson(const StatsFigures& f) {
             {QStringLiteral("withinTarget"), number(f.withinTarget)}};
 }
 
-QStringList figuresLine(const QString& group, const StatsFigures& f) {
-    return {group,
-            f.name,
-            QString::number(f.issued),
-            QString::number(f.called),
-            QString::number(f.cancelled),
-            QString::number(f.transferred),
-            QString::number(f.waiting),
-            Statistics::minutesText(f.waitAvg),
-            Statistics::minutesText(f.waitMedian),
-            Statistics::minutesText(f.waitP90),
-            Statistics::minutesText(f.serviceAvg),
-            Statistics::minutesText(f.serviceMedian),
-            Statistics::percentText(f.withinTarget)};
-}
-
 std::optional<QDate> day(CliContext& ctx, const QString& name) {
     if (!ctx.has(name))
         return ctx.station().clock().today();
@@ -144,11 +128,11 @@ int stats(CliContext& ctx) {
                        QStringLiteral("Within target")}
                .join(QLatin1Char('\t'))
         << Qt::endl;
-    out << figuresLine(QStringLiteral("Total"), report->total).join(QLatin1Char('\t')) << Qt::endl;
+    out << Statistics::figureTexts(QStringLiteral("Total"), report->total).join(QLatin1Char('\t')) << Qt::endl;
     for (const StatsFigures& f : report->services)
-        out << figuresLine(QStringLiteral("Service"), f).join(QLatin1Char('\t')) << Qt::endl;
+        out << Statistics::figureTexts(QStringLiteral("Service"), f).join(QLatin1Char('\t')) << Qt::endl;
     for (const StatsFigures& f : report->counters)
-        out << figuresLine(QStringLiteral("Counter"), f).join(QLatin1Char('\t')) << Qt::endl;
+        out << Statistics::figureTexts(QStringLiteral("Counter"), f).join(QLatin1Char('\t')) << Qt::endl;
     return exitcode::Success;
 }
 

@@ -312,19 +312,7 @@ void frmStats::fillTable(const StatsReport& report) {
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const StatsFigures& f = *rows.at(r).second;
-        const QStringList cells = {rows.at(r).first,
-                                   f.name,
-                                   QString::number(f.issued),
-                                   QString::number(f.called),
-                                   QString::number(f.cancelled),
-                                   QString::number(f.transferred),
-                                   QString::number(f.waiting),
-                                   Statistics::minutesText(f.waitAvg),
-                                   Statistics::minutesText(f.waitMedian),
-                                   Statistics::minutesText(f.waitP90),
-                                   Statistics::minutesText(f.serviceAvg),
-                                   Statistics::minutesText(f.serviceMedian),
-                                   Statistics::percentText(f.withinTarget)};
+        const QStringList cells = Statistics::figureTexts(rows.at(r).first, f);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c >= 2)
